@@ -1,0 +1,89 @@
+#include "HAL/FileSystemInternal.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace CorvFileSystem
+{
+bool MakeDirectoryTree(const FString& Directory)
+{
+	std::string Path = Directory.ToStdString();
+	while (Path.size() > 1 && Path.back() == '/')
+	{
+		Path.pop_back();
+	}
+	if (Path.empty())
+	{
+		return false;
+	}
+	struct stat Info;
+	if (::stat(Path.c_str(), &Info) == 0)
+	{
+		return S_ISDIR(Info.st_mode);
+	}
+	const size_t Slash = Path.find_last_of('/');
+	if (Slash != std::string::npos && Slash > 0 && !MakeDirectoryTree(FString(Path.substr(0, Slash))))
+	{
+		return false;
+	}
+	return ::mkdir(Path.c_str(), 0777) == 0 || errno == EEXIST;
+}
+
+bool WriteAll(int FileDescriptor, const void* Data, size_t Size)
+{
+	const char* Cursor = static_cast<const char*>(Data);
+	while (Size > 0)
+	{
+		const ssize_t Written = ::write(FileDescriptor, Cursor, Size);
+		if (Written < 0)
+		{
+			if (errno == EINTR)
+			{
+				continue;
+			}
+			return false;
+		}
+		Cursor += Written;
+		Size -= static_cast<size_t>(Written);
+	}
+	return true;
+}
+
+bool WriteFileAtomically(const FString& Target, const std::function<bool(int FileDescriptor)>& Writer)
+{
+	const std::string TargetPath = Target.ToStdString();
+	const size_t Slash = TargetPath.find_last_of('/');
+	if (TargetPath.empty() || TargetPath.back() == '/' ||
+		(Slash != std::string::npos && Slash > 0 && !MakeDirectoryTree(FString(TargetPath.substr(0, Slash)))))
+	{
+		return false;
+	}
+	// A read-only target (no write bit, also for root) is not replaced: the rename below would ignore its mode.
+	struct stat Existing;
+	if (::stat(TargetPath.c_str(), &Existing) == 0 &&
+		(S_ISDIR(Existing.st_mode) || (Existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0))
+	{
+		return false;
+	}
+	std::string TempPath = TargetPath + ".partial-XXXXXX";
+	const int FileDescriptor = ::mkstemp(TempPath.data());
+	if (FileDescriptor < 0)
+	{
+		return false;
+	}
+	const mode_t Umask = ::umask(0);
+	::umask(Umask);
+	::fchmod(FileDescriptor, 0666 & ~Umask);
+	const bool bWritten = Writer(FileDescriptor);
+	const bool bClosed = ::close(FileDescriptor) == 0;
+	if (!bWritten || !bClosed || ::rename(TempPath.c_str(), TargetPath.c_str()) != 0)
+	{
+		::unlink(TempPath.c_str());
+		return false;
+	}
+	return true;
+}
+}

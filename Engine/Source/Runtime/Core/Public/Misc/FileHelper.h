@@ -1,0 +1,19 @@
+#pragma once
+
+#include "Containers/Array.h"
+#include "Containers/UnrealString.h"
+
+// Whole-file load and save. Relative paths resolve against the executable's folder.
+struct FFileHelper
+{
+	// Reads the file as text: UTF-16 when it begins with a byte-order mark of either order and has an even
+	// length, otherwise UTF-8 with a leading byte-order mark skipped. Missing or unreadable: Result empty,
+	// false.
+	static bool LoadFileToString(FString& Result, const TCHAR* Filename);
+	static bool LoadFileToArray(TArray<uint8>& Result, const TCHAR* Filename);
+
+	// Replaces the file with the bytes, creating missing folders. The bytes go to a temporary file beside
+	// the target that is renamed over it, so readers never see half a file; on failure the old file stays.
+	static bool SaveArrayToFile(const TArray<uint8>& Array, const TCHAR* Filename);
+	static bool SaveStringToFile(const FString& String, const TCHAR* Filename);
+};
