@@ -33,6 +33,7 @@ public:
 	ElementType& Emplace_GetRef(ArgsType&&... Args) { return Data.emplace_back(std::forward<ArgsType>(Args)...); }
 	template <typename... ArgsType>
 	int32 Emplace(ArgsType&&... Args) { Data.emplace_back(std::forward<ArgsType>(Args)...); return Num() - 1; }
+	int32 AddDefaulted() { Data.emplace_back(); return Num() - 1; }
 	void Append(const TArray& Other) { Data.insert(Data.end(), Other.Data.begin(), Other.Data.end()); }
 	void Append(TArray&& Other)
 	{

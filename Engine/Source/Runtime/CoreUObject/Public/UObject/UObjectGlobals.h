@@ -1,6 +1,7 @@
 #pragma once
 
 #include "UObject/Object.h"
+#include "UObject/ScriptStruct.h"
 
 #include <cstdlib>
 
