@@ -1,0 +1,251 @@
+#include "HAL/PlatformProcess.h"
+
+#include "Misc/Paths.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <string>
+#include <string_view>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+// What a launching child tells the caller through the status pipe. Each message is one write of fewer than
+// PIPE_BUF bytes, so messages from the two processes of a detached launch never interleave.
+struct FLaunchMessage
+{
+	enum EKind : int32
+	{
+		ProcessId, // the process that runs the program (detached launches only)
+		Error,     // errno of the step that failed; the program does not run
+	};
+	int32 Kind;
+	int32 Value;
+};
+
+// A pipe closed on exec: its end of output tells the caller that every child has either run the program
+// or given up.
+class FStatusPipe
+{
+public:
+	FStatusPipe()
+	{
+		if (::pipe2(Ends, O_CLOEXEC) != 0)
+		{
+			Ends[0] = Ends[1] = -1;
+		}
+	}
+	~FStatusPipe()
+	{
+		CloseRead();
+		CloseWrite();
+	}
+	FStatusPipe(const FStatusPipe&) = delete;
+	FStatusPipe& operator=(const FStatusPipe&) = delete;
+
+	bool IsOpen() const { return Ends[0] >= 0; }
+	int ReadEnd() const { return Ends[0]; }
+	int WriteEnd() const { return Ends[1]; }
+	void CloseRead() { CloseEnd(Ends[0]); }
+	void CloseWrite() { CloseEnd(Ends[1]); }
+
+private:
+	static void CloseEnd(int& End)
+	{
+		if (End >= 0)
+		{
+			::close(End);
+			End = -1;
+		}
+	}
+
+	int Ends[2];
+};
+
+std::vector<std::string> SplitParameters(std::string_view Parms)
+{
+	std::vector<std::string> Words;
+	std::string Word;
+	bool bInWord = false;
+	bool bQuoted = false;
+	for (const char Character : Parms)
+	{
+		if (Character == '"')
+		{
+			bQuoted = !bQuoted;
+			bInWord = true; // "" is an empty word
+		}
+		else if (!bQuoted && (Character == ' ' || (Character >= '\t' && Character <= '\r')))
+		{
+			if (bInWord)
+			{
+				Words.push_back(std::move(Word));
+				Word.clear();
+				bInWord = false;
+			}
+		}
+		else
+		{
+			Word += Character;
+			bInWord = true;
+		}
+	}
+	if (bInWord)
+	{
+		Words.push_back(std::move(Word));
+	}
+	return Words;
+}
+
+// Everything a child needs, prepared before fork: the caller may run other threads, so between fork and
+// exec a child makes only async-signal-safe calls.
+struct FLaunchPlan
+{
+	std::string Executable;
+	std::string WorkingDirectory; // empty: the caller's
+	std::vector<std::string> Arguments;
+	std::vector<char*> Argv;
+};
+
+void Report(int StatusFd, FLaunchMessage::EKind Kind, int32 Value)
+{
+	const FLaunchMessage Message{Kind, Value};
+	[[maybe_unused]] const ssize_t Ignored = ::write(StatusFd, &Message, sizeof(Message));
+}
+
+// The program starts with every signal at its default and none blocked, whatever the caller had set.
+void ResetSignals()
+{
+	struct sigaction Default = {};
+	Default.sa_handler = SIG_DFL;
+	for (int Signal = 1; Signal < NSIG; ++Signal)
+	{
+		::sigaction(Signal, &Default, nullptr);
+	}
+	sigset_t NoneBlocked;
+	::sigemptyset(&NoneBlocked);
+	::sigprocmask(SIG_SETMASK, &NoneBlocked, nullptr);
+}
+
+[[noreturn]] void RunProgram(const FLaunchPlan& Plan, int StatusFd)
+{
+	ResetSignals();
+	if (!Plan.WorkingDirectory.empty() && ::chdir(Plan.WorkingDirectory.c_str()) != 0)
+	{
+		Report(StatusFd, FLaunchMessage::Error, errno);
+		::_exit(127);
+	}
+	::execv(Plan.Executable.c_str(), Plan.Argv.data());
+	Report(StatusFd, FLaunchMessage::Error, errno);
+	::_exit(127);
+}
+
+// A detached program runs in a grandchild in a session of its own; the child in between ends at once and
+// is reaped here, so the program is adopted by the system and never left for the caller to reap.
+[[noreturn]] void RunDetached(const FLaunchPlan& Plan, int StatusFd)
+{
+	::setsid();
+	const pid_t Program = ::fork();
+	if (Program < 0)
+	{
+		Report(StatusFd, FLaunchMessage::Error, errno);
+		::_exit(127);
+	}
+	if (Program > 0)
+	{
+		Report(StatusFd, FLaunchMessage::ProcessId, Program);
+		::_exit(0);
+	}
+	RunProgram(Plan, StatusFd);
+}
+
+void WaitForChild(pid_t Child)
+{
+	while (::waitpid(Child, nullptr, 0) < 0 && errno == EINTR)
+	{
+	}
+}
+}
+
+FProcHandle FPlatformProcess::CreateProc(const TCHAR* URL, const TCHAR* Parms, bool bLaunchDetached,
+	bool /*bLaunchHidden*/, bool /*bLaunchReallyHidden*/, uint32* OutProcessID, int32 /*PriorityModifier*/,
+	const TCHAR* OptionalWorkingDirectory, void* /*PipeWriteChild*/, void* /*PipeReadChild*/)
+{
+	if (OutProcessID)
+	{
+		*OutProcessID = 0;
+	}
+	FLaunchPlan Plan;
+	Plan.Executable = FPaths::ConvertRelativePathToFull(FString(URL ? URL : TEXT(""))).ToStdString();
+	if (OptionalWorkingDirectory && *OptionalWorkingDirectory)
+	{
+		Plan.WorkingDirectory = FPaths::ConvertRelativePathToFull(FString(OptionalWorkingDirectory)).ToStdString();
+	}
+	Plan.Arguments = SplitParameters(Parms ? Parms : TEXT(""));
+	Plan.Argv.push_back(Plan.Executable.data());
+	for (std::string& Argument : Plan.Arguments)
+	{
+		Plan.Argv.push_back(Argument.data());
+	}
+	Plan.Argv.push_back(nullptr);
+
+	FStatusPipe Status;
+	if (!Status.IsOpen())
+	{
+		return FProcHandle();
+	}
+	const pid_t Child = ::fork();
+	if (Child < 0)
+	{
+		return FProcHandle();
+	}
+	if (Child == 0)
+	{
+		if (bLaunchDetached)
+		{
+			RunDetached(Plan, Status.WriteEnd());
+		}
+		RunProgram(Plan, Status.WriteEnd());
+	}
+	Status.CloseWrite();
+
+	pid_t Program = bLaunchDetached ? 0 : Child;
+	bool bFailed = false;
+	FLaunchMessage Message;
+	for (;;)
+	{
+		const ssize_t Count = ::read(Status.ReadEnd(), &Message, sizeof(Message));
+		if (Count < 0 && errno == EINTR)
+		{
+			continue;
+		}
+		if (Count != static_cast<ssize_t>(sizeof(Message)))
+		{
+			break;
+		}
+		if (Message.Kind == FLaunchMessage::ProcessId)
+		{
+			Program = Message.Value;
+		}
+		else
+		{
+			bFailed = true;
+		}
+	}
+	if (bLaunchDetached || bFailed)
+	{
+		WaitForChild(Child);
+	}
+	if (bFailed || Program <= 0)
+	{
+		return FProcHandle();
+	}
+	if (OutProcessID)
+	{
+		*OutProcessID = static_cast<uint32>(Program);
+	}
+	return FProcHandle(static_cast<uint32>(Program));
+}

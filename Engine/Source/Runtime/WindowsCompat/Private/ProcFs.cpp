@@ -1,0 +1,145 @@
+#include "ProcFs.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <fcntl.h>
+#include <filesystem>
+#include <iterator>
+#include <sstream>
+#include <unistd.h>
+
+namespace
+{
+class FFileDescriptor
+{
+public:
+	explicit FFileDescriptor(const std::string& Path) : Fd(::open(Path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+	~FFileDescriptor()
+	{
+		if (Fd >= 0)
+		{
+			::close(Fd);
+		}
+	}
+	FFileDescriptor(const FFileDescriptor&) = delete;
+	FFileDescriptor& operator=(const FFileDescriptor&) = delete;
+
+	int Get() const { return Fd; }
+
+private:
+	int Fd;
+};
+
+// The whole file, or what could be read of it: a process that ends while its files are read leaves them
+// failing with ESRCH.
+std::string ReadProcFile(const std::string& Path)
+{
+	const FFileDescriptor File(Path);
+	std::string Content;
+	if (File.Get() < 0)
+	{
+		return Content;
+	}
+	char Buffer[4096];
+	for (;;)
+	{
+		const ssize_t Count = ::read(File.Get(), Buffer, sizeof(Buffer));
+		if (Count < 0 && errno == EINTR)
+		{
+			continue;
+		}
+		if (Count <= 0)
+		{
+			return Content;
+		}
+		Content.append(Buffer, static_cast<std::size_t>(Count));
+	}
+}
+
+std::string ProcPath(DWORD ProcessId, const char* Entry)
+{
+	return "/proc/" + std::to_string(ProcessId) + "/" + Entry;
+}
+
+std::optional<DWORD> ParseDecimal(const std::string& Text)
+{
+	DWORD Value = 0;
+	const char* End = Text.data() + Text.size();
+	const auto [Ptr, Error] = std::from_chars(Text.data(), End, Value);
+	if (Error != std::errc() || Ptr != End || Text.empty())
+	{
+		return std::nullopt;
+	}
+	return Value;
+}
+}
+
+std::vector<DWORD> FProcFs::ListProcessIds()
+{
+	std::vector<DWORD> Ids;
+	std::error_code Error;
+	for (std::filesystem::directory_iterator It("/proc", Error), End; !Error && It != End; It.increment(Error))
+	{
+		if (const std::optional<DWORD> Id = ParseDecimal(It->path().filename().string()))
+		{
+			Ids.push_back(*Id);
+		}
+	}
+	std::sort(Ids.begin(), Ids.end());
+	return Ids;
+}
+
+std::string FProcFs::ExecutablePath(DWORD ProcessId)
+{
+	const std::string Link = ProcPath(ProcessId, "exe");
+	std::string Target(256, '\0');
+	for (;;)
+	{
+		const ssize_t Length = ::readlink(Link.c_str(), Target.data(), Target.size());
+		if (Length < 0)
+		{
+			return {};
+		}
+		if (static_cast<std::size_t>(Length) < Target.size())
+		{
+			Target.resize(static_cast<std::size_t>(Length));
+			return Target;
+		}
+		// A full buffer may hide a longer target.
+		Target.resize(Target.size() * 2);
+	}
+}
+
+std::string FProcFs::FirstCommandWord(DWORD ProcessId)
+{
+	const std::string CommandLine = ReadProcFile(ProcPath(ProcessId, "cmdline"));
+	return CommandLine.substr(0, CommandLine.find('\0'));
+}
+
+std::optional<FProcFs::FStat> FProcFs::ReadStat(DWORD ProcessId)
+{
+	const std::string Line = ReadProcFile(ProcPath(ProcessId, "stat"));
+	// The command name in parentheses may hold spaces and parentheses itself; the fields follow the last ")".
+	const std::size_t NameEnd = Line.rfind(')');
+	if (NameEnd == std::string::npos)
+	{
+		return std::nullopt;
+	}
+	std::istringstream Fields(Line.substr(NameEnd + 1));
+	std::vector<std::string> Values{std::istream_iterator<std::string>(Fields), std::istream_iterator<std::string>()};
+	// Counted from the state field: the parent id is the 2nd value, the thread count the 18th.
+	constexpr std::size_t ParentIndex = 1;
+	constexpr std::size_t ThreadsIndex = 17;
+	if (Values.size() <= ThreadsIndex)
+	{
+		return std::nullopt;
+	}
+	const std::optional<DWORD> Parent = ParseDecimal(Values[ParentIndex]);
+	const std::optional<DWORD> Threads = ParseDecimal(Values[ThreadsIndex]);
+	if (!Parent || !Threads)
+	{
+		return std::nullopt;
+	}
+	return FStat{*Parent, *Threads};
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "WindowsCompatTypes.h"
+
+// Top-level windows of the X server named by DISPLAY. Without a reachable server there are no windows.
+
+using WNDENUMPROC = BOOL (*)(HWND, LPARAM);
+
+// Calls lpEnumFunc for each top-level window, topmost first, until it returns FALSE. TRUE when every window
+// was visited (also when there is none), FALSE when the callback stopped the walk.
+BOOL EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam);
+// TRUE when the window and all its ancestors are mapped.
+BOOL IsWindowVisible(HWND hWnd);
+// The owner of a transient (owned pop-up) window, or null.
+HWND GetParent(HWND hWnd);
+// The id of the process that created the window, from the _NET_WM_PID it published; 0 when it published
+// none. That id is also returned as the thread id, since a process's main thread carries the process's id.
+DWORD GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId);
+// TRUE while the window exists.
+BOOL IsWindow(HWND hWnd);
