@@ -67,10 +67,31 @@ void UDrovik_FunctionBPLibrary::StaticRegisterNatives(FClassBuilder& Builder)
 {
 	using ThisClass = UDrovik_FunctionBPLibrary;
 	Builder
+		.Function<&ThisClass::BP_CopysSomething>(TEXT("BP_CopysSomething"), FUNC_BlueprintCallable,
+			{TEXT("InFiles"), TEXT("ToFiles")})
+		.Function<&ThisClass::BP_Delete_dir>(TEXT("BP_Delete_dir"), FUNC_BlueprintCallable,
+			{TEXT("DirPath"), TEXT("Deleteit")})
+		.Function<&ThisClass::BP_DeleteSomething>(TEXT("BP_DeleteSomething"), FUNC_BlueprintCallable,
+			{TEXT("DirPath"), TEXT("Deleteit")})
+		.Function<&ThisClass::BP_FindsAllDir>(TEXT("BP_FindsAllDir"), FUNC_BlueprintCallable,
+			{TEXT("DirPath"), TEXT("tempString")})
+		.Function<&ThisClass::BP_FindsAllfile>(TEXT("BP_FindsAllfile"), FUNC_BlueprintCallable,
+			{TEXT("DirPath"), TEXT("Filter"), TEXT("tempString"), TEXT("Currentfolder")})
+		.Function<&ThisClass::BP_FindsSomething>(TEXT("BP_FindsSomething"), FUNC_BlueprintCallable,
+			{TEXT("DirPath"), TEXT("filenames"), TEXT("Findit"), TEXT("outpath")})
+		.Function<&ThisClass::BP_HasEnoughSpace>(TEXT("BP_HasEnoughSpace"), FUNC_BlueprintCallable, {TEXT("Input_MB")})
+		.Function<&ThisClass::C_FindsSomething>(TEXT("C_FindsSomething"), FUNC_None,
+			{TEXT("DirPath"), TEXT("filenames"), TEXT("outpath")})
+		.Function<&ThisClass::GetNowTime>(TEXT("GetNowTime"), FUNC_BlueprintCallable | FUNC_BlueprintPure)
 		.Function<&ThisClass::Load_Asset_DownLoadPaths>(TEXT("Load_Asset_DownLoadPaths"), FUNC_BlueprintCallable,
 			{TEXT("Paths"), TEXT("ExportDatas")})
 		.Function<&ThisClass::Load_company_all_path>(TEXT("Load_company_all_path"), FUNC_BlueprintCallable,
 			{TEXT("InputPath")})
 		.Function<&ThisClass::Load_Project_all_path>(TEXT("Load_Project_all_path"), FUNC_BlueprintCallable,
-			{TEXT("InputPath"), TEXT("out_num")});
+			{TEXT("InputPath"), TEXT("out_num")})
+		.Function<&ThisClass::Print_Log>(TEXT("Print_Log"), FUNC_BlueprintCallable, {TEXT("inputstring")})
+		.Function<&ThisClass::proofread_Project_Down_info>(TEXT("proofread_Project_Down_info"), FUNC_BlueprintCallable,
+			{TEXT("input_path"), TEXT("InputDownInfos"), TEXT("OutDownInfos")})
+		.Function<&ThisClass::S_int_sort>(TEXT("S_int_sort"), FUNC_BlueprintCallable,
+			{TEXT("inputint"), TEXT("LargeToSmall")});
 }

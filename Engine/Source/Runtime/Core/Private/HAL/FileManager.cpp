@@ -1,0 +1,204 @@
+#include "HAL/FileManager.h"
+
+#include "HAL/DirectoryReader.h"
+#include "HAL/FileSystemInternal.h"
+#include "Misc/Paths.h"
+#include "Misc/WildcardString.h"
+
+#include <cerrno>
+#include <deque>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+class FScopedSourceFile
+{
+public:
+	explicit FScopedSourceFile(const char* Path) : Descriptor(::open(Path, O_RDONLY | O_CLOEXEC)) {}
+	~FScopedSourceFile()
+	{
+		if (Descriptor >= 0)
+		{
+			::close(Descriptor);
+		}
+	}
+	FScopedSourceFile(const FScopedSourceFile&) = delete;
+	FScopedSourceFile& operator=(const FScopedSourceFile&) = delete;
+	int Get() const { return Descriptor; }
+
+private:
+	int Descriptor;
+};
+
+bool CopyBytes(int From, int To)
+{
+	char Buffer[1 << 16];
+	for (;;)
+	{
+		const ssize_t Read = ::read(From, Buffer, sizeof(Buffer));
+		if (Read == 0)
+		{
+			return true;
+		}
+		if (Read < 0)
+		{
+			if (errno == EINTR)
+			{
+				continue;
+			}
+			return false;
+		}
+		if (!CorvFileSystem::WriteAll(To, Buffer, static_cast<size_t>(Read)))
+		{
+			return false;
+		}
+	}
+}
+
+// What a listed entry counts as for the finds: a link counts as what it points to, and a link to a folder
+// is never entered. A dangling link counts as nothing.
+enum class EFoundKind
+{
+	File,
+	Directory,
+	LinkedDirectory,
+	Nothing,
+};
+
+EFoundKind Classify(const FDirectoryReader& Reader, const FDirectoryReader::FEntry& Entry)
+{
+	switch (Entry.Kind)
+	{
+	case FDirectoryReader::EKind::Directory:
+		return EFoundKind::Directory;
+	case FDirectoryReader::EKind::Link:
+	{
+		struct stat Target;
+		if (::fstatat(Reader.Descriptor(), Entry.Name, &Target, 0) != 0)
+		{
+			return EFoundKind::Nothing;
+		}
+		return S_ISDIR(Target.st_mode) ? EFoundKind::LinkedDirectory : EFoundKind::File;
+	}
+	default:
+		return EFoundKind::File;
+	}
+}
+
+bool IsWanted(EFoundKind Kind, bool bFiles, bool bDirectories)
+{
+	return Kind == EFoundKind::File ? bFiles : (Kind != EFoundKind::Nothing && bDirectories);
+}
+
+std::string_view EveryNameForStarDotStar(std::string_view Wildcard)
+{
+	return Wildcard == "*.*" ? std::string_view("*") : Wildcard;
+}
+}
+
+IFileManager& IFileManager::Get()
+{
+	static IFileManager Manager;
+	return Manager;
+}
+
+ECopyResult IFileManager::Copy(const TCHAR* Dest, const TCHAR* Src, bool bReplace, bool bEvenIfReadOnly,
+	bool bAttributes, FCopyProgress*, EFileRead, EFileWrite)
+{
+	const FString FullSrc = FPaths::ConvertRelativePathToFull(Src);
+	const FString FullDest = FPaths::ConvertRelativePathToFull(Dest);
+	FScopedSourceFile Source(*FullSrc);
+	struct stat SourceInfo;
+	if (Source.Get() < 0 || ::fstat(Source.Get(), &SourceInfo) != 0 || !S_ISREG(SourceInfo.st_mode))
+	{
+		return COPY_Fail;
+	}
+	struct stat DestInfo;
+	if (::stat(*FullDest, &DestInfo) == 0)
+	{
+		const bool bSameFile = DestInfo.st_dev == SourceInfo.st_dev && DestInfo.st_ino == SourceInfo.st_ino;
+		if (bSameFile || !bReplace)
+		{
+			return COPY_Fail;
+		}
+		if (bEvenIfReadOnly && (DestInfo.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+		{
+			::chmod(*FullDest, DestInfo.st_mode | S_IWUSR);
+		}
+	}
+	const bool bCopied = CorvFileSystem::WriteFileAtomically(FullDest, [&](int Target) {
+		return CopyBytes(Source.Get(), Target) && (!bAttributes || ::fchmod(Target, SourceInfo.st_mode & 07777) == 0);
+	});
+	return bCopied ? COPY_OK : COPY_Fail;
+}
+
+bool IFileManager::DirectoryExists(const TCHAR* Directory)
+{
+	struct stat Info;
+	return ::stat(*FPaths::ConvertRelativePathToFull(Directory), &Info) == 0 && S_ISDIR(Info.st_mode);
+}
+
+void IFileManager::FindFiles(TArray<FString>& FoundFiles, const TCHAR* Pattern, bool bFiles, bool bDirectories)
+{
+	const std::string_view PatternText(Pattern ? Pattern : "");
+	const size_t Separator = PatternText.find_last_of("/\\");
+	const std::string_view Folder = Separator == std::string_view::npos ? std::string_view() : PatternText.substr(0, Separator + 1);
+	const std::string_view Wildcard =
+		EveryNameForStarDotStar(Separator == std::string_view::npos ? PatternText : PatternText.substr(Separator + 1));
+
+	FDirectoryReader Reader(*FPaths::ConvertRelativePathToFull(FString(Folder)));
+	FDirectoryReader::FEntry Entry;
+	while (Reader.Next(Entry))
+	{
+		if (FWildcardString::IsMatch(Wildcard, Entry.Name) && IsWanted(Classify(Reader, Entry), bFiles, bDirectories))
+		{
+			FoundFiles.Add(FString(Entry.Name));
+		}
+	}
+}
+
+void IFileManager::FindFilesRecursive(TArray<FString>& FileNames, const TCHAR* StartDirectory, const TCHAR* Filename,
+	bool bFiles, bool bDirectories, bool bClearFileNames)
+{
+	if (bClearFileNames)
+	{
+		FileNames.Empty();
+	}
+	const std::string_view Wildcard = EveryNameForStarDotStar(Filename ? Filename : "");
+	std::string Prefix(StartDirectory ? StartDirectory : "");
+	if (!Prefix.empty() && Prefix.back() != '/' && Prefix.back() != '\\')
+	{
+		Prefix += '/';
+	}
+	// Prefix ends in a separator (or is empty, naming the executable's folder), so Root ends in "/".
+	const std::string Root = FPaths::ConvertRelativePathToFull(FString(Prefix)).ToStdString();
+
+	// Folders still to list, as paths below the start folder ending in "/": a queue, so every folder of one
+	// level is listed before any folder of the next.
+	std::deque<std::string> Pending{std::string()};
+	while (!Pending.empty())
+	{
+		const std::string Below = std::move(Pending.front());
+		Pending.pop_front();
+		FDirectoryReader Reader((Root + Below).c_str());
+		FDirectoryReader::FEntry Entry;
+		while (Reader.Next(Entry))
+		{
+			const EFoundKind Kind = Classify(Reader, Entry);
+			if (IsWanted(Kind, bFiles, bDirectories) && FWildcardString::IsMatch(Wildcard, Entry.Name))
+			{
+				std::string Match;
+				Match.reserve(Prefix.size() + Below.size() + 64);
+				Match.append(Prefix).append(Below).append(Entry.Name);
+				FileNames.Add(FString(std::move(Match)));
+			}
+			if (Kind == EFoundKind::Directory)
+			{
+				Pending.push_back(Below + Entry.Name + '/');
+			}
+		}
+	}
+}

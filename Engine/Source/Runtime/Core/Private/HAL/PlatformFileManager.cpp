@@ -1,0 +1,7 @@
+#include "HAL/PlatformFileManager.h"
+
+FPlatformFileManager& FPlatformFileManager::Get()
+{
+	static FPlatformFileManager Manager;
+	return Manager;
+}
