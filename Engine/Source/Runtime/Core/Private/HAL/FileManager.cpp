@@ -92,11 +92,6 @@ bool IsWanted(EFoundKind Kind, bool bFiles, bool bDirectories)
 {
 	return Kind == EFoundKind::File ? bFiles : (Kind != EFoundKind::Nothing && bDirectories);
 }
-
-std::string_view EveryNameForStarDotStar(std::string_view Wildcard)
-{
-	return Wildcard == "*.*" ? std::string_view("*") : Wildcard;
-}
 }
 
 IFileManager& IFileManager::Get()
@@ -147,7 +142,7 @@ void IFileManager::FindFiles(TArray<FString>& FoundFiles, const TCHAR* Pattern, 
 	const size_t Separator = PatternText.find_last_of("/\\");
 	const std::string_view Folder = Separator == std::string_view::npos ? std::string_view() : PatternText.substr(0, Separator + 1);
 	const std::string_view Wildcard =
-		EveryNameForStarDotStar(Separator == std::string_view::npos ? PatternText : PatternText.substr(Separator + 1));
+		FWildcardString::FileNamePattern(Separator == std::string_view::npos ? PatternText : PatternText.substr(Separator + 1));
 
 	FDirectoryReader Reader(*FPaths::ConvertRelativePathToFull(FString(Folder)));
 	FDirectoryReader::FEntry Entry;
@@ -167,7 +162,7 @@ void IFileManager::FindFilesRecursive(TArray<FString>& FileNames, const TCHAR* S
 	{
 		FileNames.Empty();
 	}
-	const std::string_view Wildcard = EveryNameForStarDotStar(Filename ? Filename : "");
+	const std::string_view Wildcard = FWildcardString::FileNamePattern(Filename ? Filename : "");
 	std::string Prefix(StartDirectory ? StartDirectory : "");
 	if (!Prefix.empty() && Prefix.back() != '/' && Prefix.back() != '\\')
 	{

@@ -10,4 +10,6 @@
 struct FWildcardString
 {
 	static bool IsMatch(std::string_view Pattern, std::string_view Name);
+	// The pattern that the file finds match with: "*.*" is read as every name, as "*".
+	static std::string_view FileNamePattern(std::string_view Pattern) { return Pattern == "*.*" ? std::string_view("*") : Pattern; }
 };

@@ -1,0 +1,9 @@
+#include "Components/ActorComponent.h"
+
+#include "GameFramework/Actor.h"
+#include "UObject/UObjectGlobals.h"
+
+AActor* UActorComponent::GetOwner() const
+{
+	return Cast<AActor>(GetOuter());
+}
