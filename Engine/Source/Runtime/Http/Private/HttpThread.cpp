@@ -1,0 +1,293 @@
+#include "HttpThread.h"
+
+#include "Async/GameThreadTaskQueue.h"
+#include "Containers/Array.h"
+#include "CurlHttpRequest.h"
+#include "CurlHttpResponse.h"
+#include "HttpLog.h"
+
+#include <curl/curl.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+class FCurlMulti
+{
+public:
+	FCurlMulti() : Handle(curl_multi_init()) {}
+	~FCurlMulti() { curl_multi_cleanup(Handle); }
+	FCurlMulti(const FCurlMulti&) = delete;
+	FCurlMulti& operator=(const FCurlMulti&) = delete;
+
+	CURLM* Get() const { return Handle; }
+
+private:
+	CURLM* Handle;
+};
+
+class FCurlEasy
+{
+public:
+	FCurlEasy() : Handle(curl_easy_init()) {}
+	~FCurlEasy() { curl_easy_cleanup(Handle); }
+	FCurlEasy(const FCurlEasy&) = delete;
+	FCurlEasy& operator=(const FCurlEasy&) = delete;
+
+	CURL* Get() const { return Handle; }
+
+private:
+	CURL* Handle;
+};
+
+class FCurlHeaderList
+{
+public:
+	FCurlHeaderList() = default;
+	~FCurlHeaderList() { curl_slist_free_all(List); }
+	FCurlHeaderList(const FCurlHeaderList&) = delete;
+	FCurlHeaderList& operator=(const FCurlHeaderList&) = delete;
+
+	void Append(const std::string& Line)
+	{
+		if (curl_slist* Longer = curl_slist_append(List, Line.c_str()))
+		{
+			List = Longer;
+		}
+	}
+	curl_slist* Get() const { return List; }
+
+private:
+	curl_slist* List = nullptr;
+};
+
+// Bodies are held in a TArray, whose sizes are int32.
+constexpr curl_off_t MaxBodyBytes = std::numeric_limits<int32>::max();
+// The thread sleeps in libcurl's poll until a transfer needs it or a request or stop wakes it.
+constexpr int IdleWaitMilliseconds = 60 * 1000;
+
+void InitCurlOnce()
+{
+	static std::once_flag Once;
+	std::call_once(Once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// One request on its way: what was copied from it when it was sent, and the body as it arrives.
+struct FTransfer
+{
+	explicit FTransfer(TSharedRef<FCurlHttpRequest> InRequest) : Request(std::move(InRequest)) {}
+
+	TSharedRef<FCurlHttpRequest> Request;
+	std::string URL;
+	std::string Verb;
+	bool bLoopbackHost = false;
+	long TimeoutMilliseconds = 0;
+	FCurlHeaderList HeaderList;
+	FCurlEasy Easy;
+	TArray<uint8> Body;
+	bool bReserved = false;
+	bool bTooLarge = false;
+};
+
+size_t ReceiveBody(char* Data, size_t Size, size_t Count, void* UserData)
+{
+	FTransfer& Transfer = *static_cast<FTransfer*>(UserData);
+	const size_t Bytes = Size * Count;
+	if (!Transfer.bReserved)
+	{
+		// Reserving the announced length up front keeps a large body at one allocation of its size.
+		Transfer.bReserved = true;
+		curl_off_t Announced = -1;
+		curl_easy_getinfo(Transfer.Easy.Get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &Announced);
+		if (Announced > MaxBodyBytes)
+		{
+			Transfer.bTooLarge = true;
+			return 0;
+		}
+		if (Announced > 0)
+		{
+			Transfer.Body.Reserve(static_cast<int32>(Announced));
+		}
+	}
+	const int32 Held = Transfer.Body.Num();
+	if (static_cast<curl_off_t>(Held) + static_cast<curl_off_t>(Bytes) > MaxBodyBytes)
+	{
+		Transfer.bTooLarge = true;
+		return 0;
+	}
+	Transfer.Body.SetNumUninitialized(Held + static_cast<int32>(Bytes));
+	std::memcpy(Transfer.Body.GetData() + Held, Data, Bytes);
+	return Bytes;
+}
+}
+
+class FHttpThread::FImpl
+{
+public:
+	FImpl()
+	{
+		InitCurlOnce();
+		Worker = std::thread([this] { Run(); });
+	}
+
+	~FImpl()
+	{
+		{
+			std::lock_guard Lock(Mutex);
+			bStopping = true;
+		}
+		curl_multi_wakeup(Multi.Get());
+		Worker.join();
+	}
+
+	void Add(std::unique_ptr<FTransfer> Transfer)
+	{
+		{
+			std::lock_guard Lock(Mutex);
+			Incoming.push_back(std::move(Transfer));
+		}
+		curl_multi_wakeup(Multi.Get());
+	}
+
+private:
+	void Run()
+	{
+		// A peer that hangs up must fail the write, not raise SIGPIPE in the process.
+		sigset_t Pipe;
+		sigemptyset(&Pipe);
+		sigaddset(&Pipe, SIGPIPE);
+		pthread_sigmask(SIG_BLOCK, &Pipe, nullptr);
+
+		while (TakeIncoming())
+		{
+			int Running = 0;
+			curl_multi_perform(Multi.Get(), &Running);
+			int Left = 0;
+			while (CURLMsg* Message = curl_multi_info_read(Multi.Get(), &Left))
+			{
+				if (Message->msg == CURLMSG_DONE)
+				{
+					Finish(Message->easy_handle, Message->data.result);
+				}
+			}
+			curl_multi_poll(Multi.Get(), nullptr, 0, IdleWaitMilliseconds, nullptr);
+		}
+		for (auto& [Easy, Transfer] : Active)
+		{
+			curl_multi_remove_handle(Multi.Get(), Easy);
+		}
+		Active.clear();
+	}
+
+	// Starts the requests sent since the last turn; false once the thread is to stop.
+	bool TakeIncoming()
+	{
+		std::vector<std::unique_ptr<FTransfer>> Started;
+		{
+			std::lock_guard Lock(Mutex);
+			if (bStopping)
+			{
+				return false;
+			}
+			Started.swap(Incoming);
+		}
+		for (std::unique_ptr<FTransfer>& Transfer : Started)
+		{
+			Configure(*Transfer);
+			CURL* Easy = Transfer->Easy.Get();
+			Active.emplace(Easy, std::move(Transfer));
+			curl_multi_add_handle(Multi.Get(), Easy);
+		}
+		return true;
+	}
+
+	static void Configure(FTransfer& Transfer)
+	{
+		CURL* Easy = Transfer.Easy.Get();
+		curl_easy_setopt(Easy, CURLOPT_URL, Transfer.URL.c_str());
+		curl_easy_setopt(Easy, CURLOPT_PROTOCOLS_STR, "http,https");
+		curl_easy_setopt(Easy, CURLOPT_NOSIGNAL, 1L);
+		if (Transfer.Verb != "GET")
+		{
+			curl_easy_setopt(Easy, CURLOPT_CUSTOMREQUEST, Transfer.Verb.c_str());
+		}
+		curl_easy_setopt(Easy, CURLOPT_HTTPHEADER, Transfer.HeaderList.Get());
+		curl_easy_setopt(Easy, CURLOPT_TIMEOUT_MS, Transfer.TimeoutMilliseconds);
+		if (Transfer.bLoopbackHost)
+		{
+			// A proxy from the environment has no business with a loopback address.
+			curl_easy_setopt(Easy, CURLOPT_NOPROXY, "*");
+		}
+		curl_easy_setopt(Easy, CURLOPT_WRITEFUNCTION, &ReceiveBody);
+		curl_easy_setopt(Easy, CURLOPT_WRITEDATA, &Transfer);
+	}
+
+	void Finish(CURL* Easy, CURLcode Result)
+	{
+		curl_multi_remove_handle(Multi.Get(), Easy);
+		const auto Found = Active.find(Easy);
+		std::unique_ptr<FTransfer> Transfer = std::move(Found->second);
+		Active.erase(Found);
+
+		FHttpResponsePtr Response;
+		FString Failure;
+		if (Result == CURLE_OK)
+		{
+			long Code = 0;
+			curl_easy_getinfo(Easy, CURLINFO_RESPONSE_CODE, &Code);
+			Response = MakeShared<FCurlHttpResponse>(static_cast<int32>(Code), std::move(Transfer->Body));
+		}
+		else
+		{
+			Failure = Transfer->bTooLarge ? FString(TEXT("body too large to hold")) : FString(curl_easy_strerror(Result));
+		}
+		FGameThreadTaskQueue::Get().Enqueue(
+			[Request = Transfer->Request, Response = std::move(Response), Failure = std::move(Failure),
+				Verb = Transfer->Verb, URL = Transfer->URL]
+			{
+				if (!Response)
+				{
+					UE_LOG(LogHttp, Log, TEXT("%s %s: no response: %s"), Verb.c_str(), URL.c_str(), *Failure);
+				}
+				Request->FinishRequest(Response, Response != nullptr);
+			});
+	}
+
+	FCurlMulti Multi;
+	std::map<CURL*, std::unique_ptr<FTransfer>> Active;
+
+	std::mutex Mutex;
+	std::vector<std::unique_ptr<FTransfer>> Incoming;
+	bool bStopping = false;
+
+	std::thread Worker;
+};
+
+FHttpThread::FHttpThread() : Impl(std::make_unique<FImpl>())
+{
+}
+
+FHttpThread::~FHttpThread() = default;
+
+void FHttpThread::AddRequest(TSharedRef<FCurlHttpRequest> Request, bool bLoopbackHost)
+{
+	auto Transfer = std::make_unique<FTransfer>(Request);
+	Transfer->URL = Request->GetURL().ToStdString();
+	Transfer->Verb = Request->GetVerb().ToStdString();
+	Transfer->bLoopbackHost = bLoopbackHost;
+	Transfer->TimeoutMilliseconds = std::max(0L, std::lround(static_cast<double>(Request->GetTimeout()) * 1000.0));
+	for (const auto& [Name, Value] : Request->GetHeaders())
+	{
+		Transfer->HeaderList.Append(Name.ToStdString() + ": " + Value.ToStdString());
+	}
+	Impl->Add(std::move(Transfer));
+}
