@@ -18,6 +18,7 @@ namespace
 DEFINE_LOG_CATEGORY(LogInit, Log)
 
 std::atomic<bool> GExitRequested{false};
+std::atomic<int32> GRequestedExitStatus{0};
 
 const TCHAR* const GameMapsSettingsSection = TEXT("/Script/EngineSettings.GameMapsSettings");
 
@@ -58,6 +59,12 @@ FEngineLoop::~FEngineLoop()
 	Exit();
 }
 
+void FEngineLoop::RequestExitWithStatus(int32 ExitStatus)
+{
+	GRequestedExitStatus.store(ExitStatus);
+	RequestExit();
+}
+
 void FEngineLoop::RequestExit()
 {
 	GExitRequested.store(true);
@@ -68,6 +75,7 @@ void FEngineLoop::RequestExit()
 int32 FEngineLoop::PreInit(int32 ArgC, char** ArgV)
 {
 	GExitRequested.store(false);
+	GRequestedExitStatus.store(0);
 	FCommandLine::BuildFromArgV(ArgC, ArgV);
 	FConfigCacheIni::InitializeConfigSystem();
 	FModuleManager::Get().LoadAllStaticallyLinkedModules();
@@ -152,5 +160,5 @@ int32 FEngineLoop::Run(int32 ArgC, char** ArgV)
 		}
 	}
 	Exit();
-	return ExitCode;
+	return ExitCode != 0 ? ExitCode : GRequestedExitStatus.load();
 }

@@ -38,6 +38,8 @@ public:
 
 	// Asks the loop to end after the current frame; safe from any thread, and wakes an idle loop.
 	static void RequestExit();
+	// As RequestExit; Run then returns ExitStatus, the status the program ends with.
+	static void RequestExitWithStatus(int32 ExitStatus);
 
 	UGameInstance* GetGameInstance() const { return GameInstance; }
 	UWorld* GetWorld() const { return World; }

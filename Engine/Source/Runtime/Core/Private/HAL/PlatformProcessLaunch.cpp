@@ -5,8 +5,10 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <fstream>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -110,6 +112,26 @@ struct FLaunchPlan
 	std::vector<char*> Argv;
 };
 
+// Windows runs any program file it is asked to, while a program saved here (a downloaded one, say) has no
+// permission to execute. A file that is a program (an ELF image or a "#!" script) gets that permission
+// for everyone who may read it, as a Windows file system mounted here shows its files; any other file
+// keeps its permissions, so one that may not be executed still fails to start.
+void AllowProgramExecution(const std::string& Executable)
+{
+	struct stat Info;
+	if (::stat(Executable.c_str(), &Info) != 0 || !S_ISREG(Info.st_mode) || ::access(Executable.c_str(), X_OK) == 0)
+	{
+		return;
+	}
+	char Magic[4] = {};
+	std::ifstream(Executable, std::ios::binary).read(Magic, sizeof(Magic));
+	const std::string_view Start(Magic, sizeof(Magic));
+	if (Start == std::string_view("\x7f" "ELF", 4) || Start.substr(0, 2) == "#!")
+	{
+		::chmod(Executable.c_str(), Info.st_mode | ((Info.st_mode & 0444) >> 2));
+	}
+}
+
 void Report(int StatusFd, FLaunchMessage::EKind Kind, int32 Value)
 {
 	const FLaunchMessage Message{Kind, Value};
@@ -191,6 +213,7 @@ FProcHandle FPlatformProcess::CreateProc(const TCHAR* URL, const TCHAR* Parms, b
 		Plan.Argv.push_back(Argument.data());
 	}
 	Plan.Argv.push_back(nullptr);
+	AllowProgramExecution(Plan.Executable);
 
 	FStatusPipe Status;
 	if (!Status.IsOpen())

@@ -125,3 +125,15 @@ void FOutputDeviceRedirector::CloseLogFile()
 	}
 	File = std::move(NewFile);
 }
+
+void FOutputDeviceRedirector::SetStandardErrorEnabled(bool bEnabled)
+{
+	if (bEnabled)
+	{
+		AddOutputDevice(StdErr.get());
+	}
+	else
+	{
+		RemoveOutputDevice(StdErr.get());
+	}
+}

@@ -20,6 +20,10 @@ public:
 	// Closes the log file; the next line opens it again under the then current project directory.
 	void CloseLogFile();
 
+	// Standard error gets every line from the start; a program whose console belongs to its user interface
+	// turns that off. The log file still gets every line.
+	void SetStandardErrorEnabled(bool bEnabled);
+
 private:
 	FOutputDeviceRedirector();
 

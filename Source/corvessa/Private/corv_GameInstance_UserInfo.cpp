@@ -1,0 +1,134 @@
+// Carries the companion's user database across a reinstallation: copied out to the copy folder before the
+// install root is cleared, moved back at the start of the necessary-asset phase.
+//
+// The copy folder keeps a file flat under its clean name unless another file of the listing has the same
+// clean name (ASCII case ignored, as on the target platform's file system); such files keep their sub-path
+// below the database folder, so none replaces another. The move restores each file to its path below the
+// copy folder, so flat files come back flat and kept sub-paths come back where they were.
+#include "corv_GameInstance.h"
+
+#include "Drovik_FunctionBPLibrary.h"
+#include "corv_Layout.h"
+
+#include <map>
+#include <set>
+
+namespace
+{
+FString CompanionUserDatabaseDir()
+{
+	return FPaths::ConvertRelativePathToFull(CorvLayout::CompanionProjectDir() + CorvLayout::UserDatabase);
+}
+
+FString UserDatabaseCopyDir()
+{
+	return FPaths::ConvertRelativePathToFull(FPaths::ProjectDir() + CorvLayout::UserDatabaseCopy);
+}
+
+TArray<FString> ListFilesBelow(const FString& Folder)
+{
+	TArray<FString> Files;
+	UDrovik_FunctionBPLibrary::BP_FindsAllfile(Folder, TEXT("*"), Files, true);
+	return Files;
+}
+
+// The path of File below Folder (which ends in "/"); the clean name when the listing gave another form.
+FString PathBelow(const FString& Folder, const FString& File)
+{
+	return File.StartsWith(Folder, ESearchCase::CaseSensitive) ? File.Mid(Folder.Len()) : FPaths::GetCleanFilename(File);
+}
+
+std::string FoldedName(const FString& Name)
+{
+	std::string Folded = Name.ToStdString();
+	for (char& Character : Folded)
+	{
+		Character = ToLowerAscii(Character);
+	}
+	return Folded;
+}
+
+void LogCopyResult(const TCHAR* Label, const TCHAR* Prefix, bool bCopied)
+{
+	UE_LOG(LogTemp, Log, TEXT("%s Corv:%s%s"), Label, Prefix, bCopied ? TEXT("true") : TEXT("false"));
+}
+
+const TCHAR* const LabelCopy = TEXT("Ucorv_GameInstance::G_Copy_User_info");
+const TCHAR* const LabelMove = TEXT("Ucorv_GameInstance::G_Move_User_info");
+}
+
+void Ucorv_GameInstance::G_Copy_User_info()
+{
+	CopyUserDatabaseOut();
+}
+
+bool Ucorv_GameInstance::CopyUserDatabaseOut()
+{
+	const FString Source = CompanionUserDatabaseDir();
+	const FString Target = UserDatabaseCopyDir();
+	const TArray<FString> Files = ListFilesBelow(Source);
+
+	std::map<std::string, int32> NameCounts;
+	for (const FString& File : Files)
+	{
+		++NameCounts[FoldedName(FPaths::GetCleanFilename(File))];
+	}
+
+	std::set<std::string> AlreadySaved;
+	for (const FString& Saved : ListFilesBelow(Target))
+	{
+		AlreadySaved.insert(Saved.ToStdString());
+	}
+
+	bool bAllSaved = true;
+	for (const FString& File : Files)
+	{
+		const FString CleanName = FPaths::GetCleanFilename(File);
+		const FString Destination = Target + (NameCounts[FoldedName(CleanName)] > 1 ? PathBelow(Source, File) : CleanName);
+		// A file already in the copy folder was left by a run that ended before its move: it is the saved
+		// user data, and the file in the install root is not, so it is kept as it is.
+		if (AlreadySaved.count(Destination.ToStdString()) != 0)
+		{
+			UE_LOG(LogTemp, Log, TEXT("%s Corv:----->>>CopyKept----->>>%s"), LabelCopy, *Destination);
+			continue;
+		}
+		const bool bCopied = UDrovik_FunctionBPLibrary::BP_CopysSomething(File, Destination);
+		LogCopyResult(LabelCopy, TEXT("----->>>Copy----->>>"), bCopied);
+		bAllSaved = bAllSaved && bCopied;
+	}
+	return bAllSaved;
+}
+
+void Ucorv_GameInstance::G_Move_User_info()
+{
+	const FString Source = UserDatabaseCopyDir();
+	const FString Target = CompanionUserDatabaseDir();
+	const TArray<FString> Files = ListFilesBelow(Source);
+
+	TArray<FString> Restored;
+	bool bAllRestored = true;
+	for (const FString& File : Files)
+	{
+		const bool bCopied = UDrovik_FunctionBPLibrary::BP_CopysSomething(File, Target + PathBelow(Source, File));
+		LogCopyResult(LabelMove, TEXT("----->>>Move----->>>"), bCopied);
+		if (bCopied)
+		{
+			Restored.Add(File);
+		}
+		bAllRestored = bAllRestored && bCopied;
+	}
+
+	bool bDeleted = false;
+	if (bAllRestored)
+	{
+		UDrovik_FunctionBPLibrary::BP_Delete_dir(Source, bDeleted);
+		return;
+	}
+	// The copy folder now holds the only copy of what could not be restored, so it stays, but without the
+	// files that are back in place: a later move must not replace newer data with them, and a later copy
+	// must not keep them over newer data.
+	for (const FString& File : Restored)
+	{
+		UDrovik_FunctionBPLibrary::BP_DeleteSomething(File, bDeleted);
+	}
+}

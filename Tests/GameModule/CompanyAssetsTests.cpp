@@ -1,0 +1,240 @@
+// The company-asset phase against the bucket server: companies handled in list order with their event
+// rows, the URL and save-path rules of the queued files, a company's list lost after a failed download,
+// and the stops when the world gives no downloader.
+#include "AssetChainTest.h"
+
+using corv::tools::PathScript;
+
+class FCompanyAssetsTest : public FAssetChainTest
+{
+protected:
+	void SetUp() override
+	{
+		FAssetChainTest::SetUp();
+		StartGameInstance();
+	}
+
+	void RunPhase()
+	{
+		GI->G_Down_Load_Asset();
+		RunChain();
+	}
+
+	static std::string Label(const char* Step) { return std::string("Ucorv_GameInstance::") + Step + " Corv:"; }
+};
+
+TEST_F(FCompanyAssetsTest, CompaniesThreeAndFiveRaiseTheirRows)
+{
+	struct FCase
+	{
+		const char* What;
+		std::vector<FAsset> Three;
+		std::vector<FAsset> Five;
+		FPathList Requested;
+		FRows Events;
+	};
+	const FCase Cases[] = {
+		{"three selects two files, five none",
+			{{"t1.bin", "c3", 3}, {"t2.bin", "c3/deep", 3}}, {{"f1.bin", "c5", 3}},
+			{"json/DownCompanyInfos.json", "json/3/DownLoadCompanyInfos.json", "asset/c3/t1.bin", "asset/c3/deep/t2.bin",
+				"json/5/DownLoadCompanyInfos.json"},
+			{{2, 1, 1, 2}, {2, 2, 1, 2}, {2, 2, 2, 2}}},
+		{"three selects nothing, five one file", {{"t1.bin", "c3", 5}}, {{"f1.bin", "c5", 5}},
+			{"json/DownCompanyInfos.json", "json/3/DownLoadCompanyInfos.json", "json/5/DownLoadCompanyInfos.json",
+				"asset/c5/f1.bin"},
+			{{1, 1, 2, 2}, {1, 1, 2, 2}}},
+	};
+	for (const FCase& Case : Cases)
+	{
+		std::filesystem::remove_all(LocalFile("Saved/"));
+		ForgetRun();
+		ServerFile("json/DownCompanyInfos.json", CompanyList({3, 5}));
+		ServerFile("json/3/DownLoadCompanyInfos.json", AssetList(Case.Three));
+		ServerFile("json/5/DownLoadCompanyInfos.json", AssetList(Case.Five));
+		ServerFile("asset/c3/t1.bin", "t1");
+		ServerFile("asset/c3/deep/t2.bin", "t2");
+		ServerFile("asset/c5/f1.bin", "f1");
+		RunPhase();
+
+		EXPECT_EQ(Requested(), Case.Requested) << Case.What;
+		EXPECT_EQ(AssetEvents, Case.Events) << Case.What;
+		EXPECT_TRUE(ProgramEvents.empty()) << Case.What;
+		EXPECT_EQ(GI->Down_Load_Company, 2) << Case.What;
+		EXPECT_EQ(GI->Down_Load_current_Company, 2) << Case.What;
+		EXPECT_TRUE(GI->Down_Load_Asset_isok) << Case.What;
+		EXPECT_TRUE(GI->Down_start) << Case.What << ": the phase leaves it set";
+		EXPECT_TRUE(GI->save_down_company.IsEmpty()) << Case.What;
+		EXPECT_EQ(FTestProject::ReadFile(StoredCompanyList(3)),
+			FTestProject::ReadFile(BucketDir() + BucketPath("json/3/DownLoadCompanyInfos.json")))
+			<< Case.What;
+		EXPECT_EQ(Log.MessagesContaining(Label("G_Down_Load_Asset_Company")),
+			(FPathList{Label("G_Down_Load_Asset_Company") + "----->>>G_Save_Local_Down_Datas----->>>0",
+				Label("G_Down_Load_Asset_Company") + "----->>>G_Save_Local_Down_Datas----->>>0"}))
+			<< Case.What;
+		EXPECT_EQ(Log.MessagesContaining(Label("G_Down_Load_Asset_Company_2")),
+			(FPathList{Label("G_Down_Load_Asset_Company_2") + "----->>>Local_Down_Datas----->>>" +
+					std::to_string(Case.Three.size()),
+				Label("G_Down_Load_Asset_Company_2") + "----->>>Local_Down_Datas----->>>" + std::to_string(Case.Five.size())}))
+			<< Case.What;
+	}
+	EXPECT_EQ(FTestProject::ReadFile(Companion("c5/f1.bin")), "f1");
+
+	const std::string Sent = "ABackStage_Down_Asset::DownLoadResources Corv:";
+	EXPECT_EQ(Log.MessagesContaining(Sent),
+		(FPathList{Sent + "----->>Down_Asset_Json_" + BaseUrl("json/DownCompanyInfos.json"),
+			Sent + "----->>Down_Asset_company_3_" + BaseUrl("json/3/DownLoadCompanyInfos.json"),
+			Sent + "----->>Down_Asset_company_5_" + BaseUrl("json/5/DownLoadCompanyInfos.json"),
+			Sent + "----->>Down_Asset_5_" + BaseUrl("asset/c5/f1.bin")}));
+}
+
+TEST_F(FCompanyAssetsTest, CompanyListWithoutIdsEndsThePhaseAtOnce)
+{
+	ServerFile("json/DownCompanyInfos.json", CompanyList({0, -4}));
+	RunPhase();
+	EXPECT_EQ(Requested(), (FPathList{"json/DownCompanyInfos.json"}));
+	EXPECT_EQ(AssetEvents, (FRows{{0, 0, 0, 0}}));
+	EXPECT_TRUE(GI->Down_Load_Asset_isok && GI->Down_start);
+}
+
+TEST_F(FCompanyAssetsTest, QueuedUrlsAndSavePaths)
+{
+	// The company's list is already at its stored place; the world gives no downloader, so the file step
+	// takes the first entry off the queue and stops, leaving the rest of the queue to be read.
+	FTestProject::WriteFile(StoredCompanyList(12),
+		AssetList({{"first.bin", "x", 12}, {"ShopWebInfo.json", "cfg", 12}, {"shop_webinfo.JSON", "cfg/", 12},
+			{"NoFolderWebInfo.json", "", 12}, {"a.png", "tex/ui", 12}, {"b.png", "tex/", 12}, {"c.png", "other", 13},
+			{"", "tex", 12}, {"evil.png", "../../..", 12}}));
+	World->SetRefuseActorSpawnsForTesting(true);
+	GI->G_Down_Load_Asset_Company_2(12, Down_Asset, false);
+
+	const std::string Base = BaseUrl();
+	const std::string Folder = Companion();
+	FPathList Urls;
+	FPathList SavePaths;
+	for (int32 Index = 0; Index < GI->DownLoadUrl.Num(); ++Index)
+	{
+		Urls.push_back(GI->DownLoadUrl[Index].ToStdString());
+		SavePaths.push_back(GI->Downsavepath[Index].ToStdString());
+	}
+	EXPECT_EQ(Urls, (FPathList{Base + "json/12/ShopWebInfo.json", Base + "json/12/shop_webinfo.JSON",
+						Base + "asset/tex/ui/a.png", Base + "asset/tex//b.png"}));
+	EXPECT_EQ(SavePaths, (FPathList{Folder + "cfg/ShopWebInfo.json", Folder + "cfg//shop_webinfo.JSON",
+							 Folder + "tex/ui/a.png", Folder + "tex//b.png"}));
+	EXPECT_EQ(GI->Down_Load_Num, 5) << "counted before the first file's step";
+	EXPECT_EQ(Log.MessagesContaining("UnsafeAssetPath"),
+		(FPathList{Label("G_Down_Load_Asset_Company_2") + "----->>>UnsafeAssetPath----->>>../../..----->>>evil.png"}));
+	EXPECT_TRUE(Requested().empty());
+}
+
+TEST_F(FCompanyAssetsTest, WebInfoEntryComesFromTheCompanysJsonFolder)
+{
+	ServerFile("json/DownCompanyInfos.json", CompanyList({12}));
+	ServerFile("json/12/DownLoadCompanyInfos.json",
+		AssetList({{"ShopWebInfo.json", "cfg", 12}, {"a.png", "tex/ui", 12}, {"OtherWebInfo.json", "", 12}}));
+	ServerFile("json/12/ShopWebInfo.json", "shop");
+	ServerFile("asset/cfg/ShopWebInfo.json", "not this one");
+	ServerFile("asset/tex/ui/a.png", "png");
+	RunPhase();
+
+	EXPECT_EQ(Requested(), (FPathList{"json/DownCompanyInfos.json", "json/12/DownLoadCompanyInfos.json",
+							   "json/12/ShopWebInfo.json", "asset/tex/ui/a.png"}));
+	EXPECT_EQ(FTestProject::ReadFile(Companion("cfg/ShopWebInfo.json")), "shop") << "saved below its own folder";
+	EXPECT_EQ(FTestProject::ReadFile(Companion("tex/ui/a.png")), "png");
+	EXPECT_EQ(AssetEvents, (FRows{{2, 1, 1, 1}, {2, 2, 1, 1}, {2, 2, 1, 1}}));
+	EXPECT_EQ(Log.MessagesContaining("----->>Down_Asset_12_"),
+		(FPathList{"ABackStage_Down_Asset::DownLoadResources Corv:----->>Down_Asset_12_" + BaseUrl("json/12/ShopWebInfo.json"),
+			"ABackStage_Down_Asset::DownLoadResources Corv:----->>Down_Asset_12_" + BaseUrl("asset/tex/ui/a.png")}));
+}
+
+TEST_F(FCompanyAssetsTest, LostCompanyListIsDeletedThenTheCompanyIsFetchedWhole)
+{
+	ServerFile("json/DownCompanyInfos.json", CompanyList({3, 5}));
+	ServerFile("json/3/DownLoadCompanyInfos.json", AssetList({{"t1.bin", "c3", 3}, {"t2.bin", "c3", 3}}));
+	ServerFile("json/5/DownLoadCompanyInfos.json", AssetList({{"f1.bin", "c5", 5}}));
+	ServerFile("asset/c3/t1.bin", "t1");
+	ServerFile("asset/c3/t2.bin", "t2");
+	ServerFile("asset/c5/f1.bin", "f1");
+	RunPhase();
+	ASSERT_TRUE(FTestProject::Exists(StoredCompanyList(3)) && FTestProject::Exists(StoredCompanyList(5)));
+
+	// The company list arrived, so company 3's stored list is deleted before it is requested; the request
+	// fails, nothing of company 3 is fetched, and company 5 keeps its stored list since the download before
+	// its step failed.
+	Server.Script(BucketPath("json/3/DownLoadCompanyInfos.json"), PathScript::Reply(404));
+	const std::string StoredFive = FTestProject::ReadFile(StoredCompanyList(5));
+	ForgetRun();
+	RunPhase();
+	EXPECT_FALSE(FTestProject::Exists(StoredCompanyList(3)));
+	EXPECT_EQ(FTestProject::ReadFile(StoredCompanyList(5)), StoredFive);
+	EXPECT_EQ(Requested(), (FPathList{"json/DownCompanyInfos.json", "json/3/DownLoadCompanyInfos.json",
+							   "json/5/DownLoadCompanyInfos.json"}));
+	EXPECT_EQ(Log.MessagesContaining(Label("G_Down_Load_Asset_Company_2")),
+		(FPathList{Label("G_Down_Load_Asset_Company_2") + "----->>>Local_Down_Datas----->>>0",
+			Label("G_Down_Load_Asset_Company_2") + "----->>>Local_Down_Datas----->>>1"}));
+	EXPECT_EQ(AssetEvents, (FRows{{0, 0, 2, 2}}));
+	EXPECT_EQ(FTestProject::ReadFile(Companion("c3/t1.bin")), "t1") << "files stay on disk";
+	EXPECT_FALSE(GI->Down_timer_out) << "the last download, company 5's list, succeeded";
+
+	// Next run: company 3 has no previous list, so every entry of its own is fetched, on disk or not.
+	Server.ClearScripts();
+	ForgetRun();
+	RunPhase();
+	EXPECT_EQ(Requested(), (FPathList{"json/DownCompanyInfos.json", "json/3/DownLoadCompanyInfos.json", "asset/c3/t1.bin",
+							   "asset/c3/t2.bin", "json/5/DownLoadCompanyInfos.json"}));
+	EXPECT_EQ(AssetEvents, (FRows{{2, 1, 1, 2}, {2, 2, 1, 2}, {2, 2, 2, 2}}));
+}
+
+TEST_F(FCompanyAssetsTest, FailedCompanyListKeepsTheFirstCompanysStoredList)
+{
+	FTestProject::WriteFile(LocalFile("Saved/Config/Down/DownCompanyInfos.json"), CompanyList({3}));
+	FTestProject::WriteFile(StoredCompanyList(3), AssetList({{"t1.bin", "c3", 3}}));
+	FTestProject::WriteFile(Companion("c3/t1.bin"), "t1");
+	Server.Script(BucketPath("json/DownCompanyInfos.json"), PathScript::Reply(404));
+	Server.Script(BucketPath("json/3/DownLoadCompanyInfos.json"), PathScript::Reply(404));
+	RunPhase();
+
+	EXPECT_EQ(Requested(), (FPathList{"json/DownCompanyInfos.json", "json/3/DownLoadCompanyInfos.json"}))
+		<< "the stored lists stand in for both failed downloads, and the file is on disk";
+	EXPECT_TRUE(FTestProject::Exists(StoredCompanyList(3)));
+	EXPECT_EQ(AssetEvents, (FRows{{0, 0, 1, 1}}));
+	EXPECT_EQ(Log.MessagesContaining(Label("G_Down_Load_Asset_Company")).front(),
+		Label("G_Down_Load_Asset_Company") + "----->>>G_Save_Local_Down_Datas----->>>1");
+}
+
+TEST_F(FCompanyAssetsTest, NoDownloaderStopsThePhase)
+{
+	struct FCase
+	{
+		int RequestsBeforeRefusal;
+		FPathList Requested;
+		bool bStarted;
+		bool bStoredListKept;
+		int32 LeftInQueue;
+	};
+	const FCase Cases[] = {
+		{0, {}, false, true, 0},                                                    // the company list's downloader
+		{1, {"json/DownCompanyInfos.json"}, true, true, 0},                         // company 3's list: not read, not deleted
+		{2, {"json/DownCompanyInfos.json", "json/3/DownLoadCompanyInfos.json"}, true, false, 1}, // its first file
+	};
+	ServerFile("json/DownCompanyInfos.json", CompanyList({3, 5}));
+	ServerFile("json/3/DownLoadCompanyInfos.json", AssetList({{"t1.bin", "c3", 3, "2"}, {"t2.bin", "c3", 3, "2"}}));
+	for (const FCase& Case : Cases)
+	{
+		FTestProject::WriteFile(StoredCompanyList(3), AssetList({{"t1.bin", "c3", 3}}));
+		ForgetRun();
+		RefuseSpawnsAfterRequests(Case.RequestsBeforeRefusal);
+		RunPhase();
+		const std::string What = "refused after " + std::to_string(Case.RequestsBeforeRefusal) + " requests";
+		EXPECT_EQ(Requested(), Case.Requested) << What;
+		EXPECT_EQ(GI->Down_start, Case.bStarted) << What;
+		EXPECT_FALSE(GI->Down_Load_Asset_isok) << What;
+		EXPECT_TRUE(AssetEvents.empty()) << What;
+		EXPECT_EQ(FTestProject::ReadFile(StoredCompanyList(3)) == AssetList({{"t1.bin", "c3", 3}}), Case.bStoredListKept)
+			<< What;
+		EXPECT_EQ(GI->DownLoadUrl.Num(), Case.LeftInQueue) << What;
+		EXPECT_EQ(AliveDownloaders(), 0) << What;
+		World->SetRefuseActorSpawnsForTesting(false);
+	}
+	EXPECT_EQ(Log.MessagesContaining(Label("G_Down_Load_Asset_Company")).size(), 1u)
+		<< "the last case's company step ran once";
+}

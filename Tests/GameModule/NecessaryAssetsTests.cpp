@@ -1,0 +1,196 @@
+// The necessary-asset phase against the bucket server: what a first and a second run fetch, the stored
+// list standing in for a failed list download, the entries that never reach the queue, and the stops when
+// the world gives no downloader.
+#include "AssetChainTest.h"
+
+using corv::tools::PathScript;
+
+class FNecessaryAssetsTest : public FAssetChainTest
+{
+protected:
+	void SetUp() override
+	{
+		FAssetChainTest::SetUp();
+		ServerFile("json/DownLoadInfos.json", AssetList({{"a.png", "tex"}, {"b.txt", "cfg/sub"}, {"", "tex"},
+													  {"c.png", ""}, {"", ""}}));
+		ServerFile("asset/tex/a.png", "A");
+		ServerFile("asset/cfg/sub/b.txt", "B");
+		ServerFile("asset/tex/c.png", "never asked");
+		StartGameInstance();
+		Log.Clear();
+	}
+
+	void RunPhase()
+	{
+		GI->G_Down_Load_necessary_Asset();
+		RunChain();
+	}
+
+	std::string StoredList() const { return LocalFile("Saved/Config/Down/DownLoadInfos.json"); }
+};
+
+TEST_F(FNecessaryAssetsTest, FirstRunFetchesEveryNamedFileAndTheSecondNothing)
+{
+	FTestProject::WriteFile(Companion("tex/a.png"), "old");
+	RunPhase();
+
+	EXPECT_EQ(Requested(), (FPathList{"json/DownLoadInfos.json", "asset/tex/a.png", "asset/cfg/sub/b.txt",
+							   "json/DownCompanyInfos.json"}))
+		<< "no stored list: files on disk are fetched too; entries without a name or folder never are";
+	EXPECT_EQ(FTestProject::ReadFile(Companion("tex/a.png")), "A");
+	EXPECT_EQ(FTestProject::ReadFile(Companion("cfg/sub/b.txt")), "B");
+	EXPECT_EQ(FTestProject::ReadFile(StoredList()), FTestProject::ReadFile(BucketDir() + BucketPath("json/DownLoadInfos.json")));
+	EXPECT_EQ(ProgramEvents, (FRows{{2, 1}, {2, 2}}));
+	EXPECT_EQ(GI->Down_Load_Num, 0) << "the company phase that follows resets the counters";
+	EXPECT_TRUE(GI->Down_Load_necessary_Asset_isok);
+	EXPECT_TRUE(GI->DownLoadUrl.IsEmpty() && GI->Downsavepath.IsEmpty());
+	EXPECT_EQ(AssetEvents, (FRows{{0, 0, 0, 0}})) << "the company phase follows and finds no company";
+
+	const std::string Sent = "ABackStage_Down_Asset::DownLoadResources Corv:";
+	EXPECT_EQ(Log.MessagesContaining(Sent),
+		(FPathList{Sent + "----->>Down_Necessary_Json_" + BaseUrl("json/DownLoadInfos.json"),
+			Sent + "----->>Down_Necessary_Asset_" + BaseUrl("asset/tex/a.png"),
+			Sent + "----->>Down_Necessary_Asset_" + BaseUrl("asset/cfg/sub/b.txt"),
+			Sent + "----->>Down_Asset_Json_" + BaseUrl("json/DownCompanyInfos.json")}));
+	EXPECT_EQ(Log.MessagesContaining("JsonReaders::"),
+		(FPathList{"JsonReaders:: FinshLineJson IsNot Find!!!", "JsonReaders:: DownLoadInfosJson Is Find",
+			"JsonReaders:: MeshInfoJson IsNot Find!!!"}));
+
+	ForgetRun();
+	RunPhase();
+	EXPECT_EQ(Requested(), (FPathList{"json/DownLoadInfos.json", "json/DownCompanyInfos.json"}));
+	EXPECT_TRUE(ProgramEvents.empty()) << "nothing to fetch raises no progress event";
+	EXPECT_TRUE(GI->Down_Load_necessary_Asset_isok);
+}
+
+TEST_F(FNecessaryAssetsTest, SecondRunFetchesWhatChangedOrWentMissing)
+{
+	RunPhase();
+	ServerFile("json/DownLoadInfos.json", AssetList({{"a.png", "tex"}, {"b.txt", "cfg/sub", -1, "2"}, {"d.bin", "tex"}}));
+	ServerFile("asset/cfg/sub/b.txt", "B2");
+	ServerFile("asset/tex/d.bin", "D");
+	std::filesystem::remove(Companion("tex/a.png"));
+	ForgetRun();
+	RunPhase();
+
+	EXPECT_EQ(Requested(), (FPathList{"json/DownLoadInfos.json", "asset/tex/a.png", "asset/cfg/sub/b.txt", "asset/tex/d.bin",
+							   "json/DownCompanyInfos.json"}));
+	EXPECT_EQ(FTestProject::ReadFile(Companion("cfg/sub/b.txt")), "B2");
+	EXPECT_EQ(ProgramEvents, (FRows{{3, 1}, {3, 2}, {3, 3}}));
+}
+
+TEST_F(FNecessaryAssetsTest, FailedListDownloadComparesTheStoredCopyWithItself)
+{
+	RunPhase();
+	const std::string Stored = FTestProject::ReadFile(StoredList());
+	std::filesystem::remove(Companion("cfg/sub/b.txt"));
+	Server.Script(BucketPath("json/DownLoadInfos.json"), PathScript::Reply(404, "not here"));
+	ForgetRun();
+	RunPhase();
+
+	EXPECT_EQ(FTestProject::ReadFile(StoredList()), Stored) << "a failed download writes nothing";
+	EXPECT_EQ(Requested(), (FPathList{"json/DownLoadInfos.json", "asset/cfg/sub/b.txt", "json/DownCompanyInfos.json"}))
+		<< "only the file missing on disk is fetched";
+	EXPECT_EQ(ProgramEvents, (FRows{{1, 1}}));
+	EXPECT_TRUE(GI->Down_Load_necessary_Asset_isok);
+}
+
+TEST_F(FNecessaryAssetsTest, FailedListDownloadWithoutAStoredCopyFetchesNothing)
+{
+	Server.Script(BucketPath("json/DownLoadInfos.json"), PathScript::Reply(404));
+	RunPhase();
+	EXPECT_EQ(Requested(), (FPathList{"json/DownLoadInfos.json", "json/DownCompanyInfos.json"}));
+	EXPECT_TRUE(GI->Down_Load_necessary_Asset_isok);
+	EXPECT_TRUE(GI->Down_timer_out);
+	EXPECT_TRUE(ProgramEvents.empty());
+}
+
+TEST_F(FNecessaryAssetsTest, FailedFileCountsAsHandledAndTheNextFollows)
+{
+	Server.Script(BucketPath("asset/tex/a.png"), PathScript::Reply(503, "busy"));
+	RunPhase();
+	EXPECT_EQ(Requested(), (FPathList{"json/DownLoadInfos.json", "asset/tex/a.png", "asset/cfg/sub/b.txt",
+							   "json/DownCompanyInfos.json"}));
+	EXPECT_EQ(ProgramEvents, (FRows{{2, 1}, {2, 2}}));
+	EXPECT_FALSE(FTestProject::Exists(Companion("tex/a.png")));
+	EXPECT_EQ(FTestProject::ReadFile(Companion("cfg/sub/b.txt")), "B");
+}
+
+TEST_F(FNecessaryAssetsTest, NoDownloaderStopsThePhase)
+{
+	struct FCase
+	{
+		int RequestsBeforeRefusal;
+		FPathList Requested;
+		bool bStarted;
+		int32 LeftInQueue;
+	};
+	const FCase Cases[] = {
+		{0, {}, false, 0},                               // the list's downloader
+		{1, {"json/DownLoadInfos.json"}, true, 1},        // the first file's downloader: its entry leaves the queue
+		{2, {"json/DownLoadInfos.json", "asset/tex/a.png"}, true, 0},
+	};
+	for (const FCase& Case : Cases)
+	{
+		std::filesystem::remove_all(LocalFile("Saved/"));
+		ForgetRun();
+		RefuseSpawnsAfterRequests(Case.RequestsBeforeRefusal);
+		RunPhase();
+		const std::string What = "refused after " + std::to_string(Case.RequestsBeforeRefusal) + " requests";
+		EXPECT_EQ(Requested(), Case.Requested) << What;
+		EXPECT_EQ(GI->Down_start, Case.bStarted) << What;
+		EXPECT_FALSE(GI->Down_Load_necessary_Asset_isok) << What;
+		EXPECT_EQ(GI->DownLoadUrl.Num(), Case.LeftInQueue) << What;
+		EXPECT_EQ(AliveDownloaders(), 0) << What;
+		World->SetRefuseActorSpawnsForTesting(false);
+	}
+}
+
+TEST_F(FNecessaryAssetsTest, EntriesThatWouldWriteOutsideTheCompanionFolderAreRefused)
+{
+	struct FUnsafe
+	{
+		std::string Name;
+		std::string Folder;
+		std::string Logged; // the folder and name as the log line shows them
+	};
+	const std::vector<FUnsafe> Unsafe = {
+		{"esc.png", "../../../..", "../../../..----->>>esc.png"},
+		{"esc.png", "tex/../../x", "tex/../../x----->>>esc.png"},
+		{"../../../../esc.png", "tex", "tex----->>>../../../../esc.png"},
+		{"abs.png", "/tmp", "/tmp----->>>abs.png"},
+		{"/etc/abs.png", "tex", "tex----->>>/etc/abs.png"},
+		{"drive.png", "C:/Windows", "C:/Windows----->>>drive.png"},
+		{"C:drive.png", "tex", "tex----->>>C:drive.png"},
+		{"back.png", "tex\\..\\..\\..", "tex\\..\\..\\..----->>>back.png"},
+		{std::string("nul\0.png", 8), "tex", "tex----->>>nul\\0.png"},
+	};
+	std::vector<FAsset> Assets;
+	for (const FUnsafe& One : Unsafe)
+	{
+		Assets.push_back({One.Name, One.Folder});
+	}
+	Assets.push_back({"ok.png", "tex/inner/.."});
+	Assets.push_back({"../up.png", "tex/inner"}); // climbs, but stays inside the companion folder
+	ServerFile("json/DownLoadInfos.json", AssetList(Assets));
+	ServerFile("asset/tex/ok.png", "ok");
+	RunPhase();
+
+	FPathList Refusals;
+	for (const FUnsafe& One : Unsafe)
+	{
+		Refusals.push_back("Ucorv_GameInstance::G_Down_Load_necessary_Asset_1 Corv:----->>>UnsafeAssetPath----->>>" + One.Logged);
+	}
+	EXPECT_EQ(Log.MessagesContaining("UnsafeAssetPath"), Refusals);
+	EXPECT_EQ(ProgramEvents, (FRows{{2, 1}, {2, 2}})) << "only the two safe entries are queued and counted";
+	EXPECT_EQ(FTestProject::ReadFile(Companion("tex/ok.png")), "ok");
+	for (const std::string& Path : Requested())
+	{
+		EXPECT_EQ(Path.find("esc"), std::string::npos) << Path;
+		EXPECT_EQ(Path.find("abs"), std::string::npos) << Path;
+		EXPECT_EQ(Path.find("drive"), std::string::npos) << Path;
+		EXPECT_EQ(Path.find("back"), std::string::npos) << Path;
+		EXPECT_EQ(Path.find("nul"), std::string::npos) << Path;
+	}
+	EXPECT_FALSE(FTestProject::Exists(Project.Root() + "esc.png"));
+}

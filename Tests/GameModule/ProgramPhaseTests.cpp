@@ -1,0 +1,492 @@
+// The program-package phase against the bucket server, through the whole chain: which road the versions
+// choose, what is fetched and saved, the events, the failures that let the chain go on, the spawn
+// failures that stop it, and the user database carried across a reinstallation.
+#include "ChainFixture.h"
+
+#include "Engine/World.h"
+#include "HAL/PlatformMisc.h"
+#include "HttpModule.h"
+#include "Interfaces/IHttpRequest.h"
+
+#include <algorithm>
+#include <filesystem>
+
+using corv::tools::PathScript;
+
+namespace
+{
+struct FProgramFile
+{
+	std::string Url;      // below program/
+	std::string SavePath; // below the install root
+	std::string Content;
+};
+
+using FRows = std::vector<std::vector<int32>>;
+}
+
+class FProgramPhaseTest : public FChainTest
+{
+protected:
+	void StageServerPackage(const std::string& Version, const std::vector<FProgramFile>& Files)
+	{
+		std::vector<std::pair<std::string, std::string>> Entries;
+		for (const FProgramFile& File : Files)
+		{
+			Entries.emplace_back(File.Url, File.SavePath);
+			ServerFile("program/" + File.Url, File.Content);
+		}
+		ServerFile("json/package_down.json", PackageList(Version, Entries));
+	}
+
+	void StageStoredPackage(const std::string& Version, const std::vector<FProgramFile>& Files)
+	{
+		std::vector<std::pair<std::string, std::string>> Entries;
+		for (const FProgramFile& File : Files)
+		{
+			Entries.emplace_back(File.Url, File.SavePath);
+		}
+		FTestProject::WriteFile(LocalFile("Saved/Config/Down/package_down.json"), PackageList(Version, Entries));
+	}
+
+	std::string Installed(const std::string& BelowInstallRoot) const { return LocalFile("Saved/project/" + BelowInstallRoot); }
+	std::string Database(const std::string& Below = "") const
+	{
+		return Installed("Wexmoor/Brannoch/Saved/Config/DataBase/" + Below);
+	}
+
+	// The paths below the base URL that the server was asked for, in order.
+	std::vector<std::string> Requested() const
+	{
+		std::vector<std::string> Paths;
+		for (const std::string& Path : Server.RequestedPaths())
+		{
+			Paths.push_back(Path.substr(BucketPath("").size()));
+		}
+		return Paths;
+	}
+	std::vector<std::string> RequestedPrograms() const
+	{
+		std::vector<std::string> Programs;
+		for (const std::string& Path : Requested())
+		{
+			if (Path.rfind("program/", 0) == 0)
+			{
+				Programs.push_back(Path.substr(8));
+			}
+		}
+		return Programs;
+	}
+
+	void StartUpdate()
+	{
+		StartGameInstance();
+		GI->G_Down_Load_program();
+		RunChain();
+	}
+
+	const std::vector<FProgramFile> FiveFiles = {
+		{"bin/app.exe", "Wexmoor/app.exe", "app"},
+		{"bin/core.dll", "Wexmoor/core.dll", "core"},
+		{"data/one.pak", "Wexmoor/Brannoch/Content/one.pak", "one"},
+		{"data/two.pak", "Wexmoor/Brannoch/Content/two.pak", "two"},
+		{"Brannoch.exe", "Wexmoor/Brannoch.exe", "launcher"},
+	};
+};
+
+TEST_F(FProgramPhaseTest, FirstInstallRunsAllThreePhases)
+{
+	StageServerPackage("1.0.0", {{"x/app.exe", "y/app.exe", "app"}, {"x/core.dll", "y/core.dll", "core"},
+									{"Brannoch.exe", "Wexmoor/Brannoch.exe", "launcher"}});
+	ServerFile("json/DownLoadInfos.json",
+		R"({"version_number":"1","List":[{"SelfName":"n1.dat","DownPath":"common","Company_ID":-1,"Asset_version":"1"}]})");
+	ServerFile("asset/common/n1.dat", "necessary");
+	ServerFile("json/DownCompanyInfos.json", R"({"List":[{"Company_ID":3},{"Company_ID":5}]})");
+	ServerFile("json/3/DownLoadCompanyInfos.json",
+		R"({"List":[{"SelfName":"c3.dat","DownPath":"c3","Company_ID":3,"Asset_version":"1"},)"
+		R"({"SelfName":"3WebInfo.json","DownPath":"c3","Company_ID":3,"Asset_version":"1"}]})");
+	ServerFile("asset/c3/c3.dat", "three");
+	ServerFile("json/3/3WebInfo.json", "web info");
+	ServerFile("json/5/DownLoadCompanyInfos.json",
+		R"({"List":[{"SelfName":"c5.dat","DownPath":"c5","Company_ID":5,"Asset_version":"1"}]})");
+	ServerFile("asset/c5/c5.dat", "five");
+
+	StartUpdate();
+
+	EXPECT_EQ(Requested(),
+		(std::vector<std::string>{"json/package_down.json", "program/x/app.exe", "program/x/core.dll", "program/Brannoch.exe",
+			"json/DownLoadInfos.json", "asset/common/n1.dat", "json/DownCompanyInfos.json", "json/3/DownLoadCompanyInfos.json",
+			"asset/c3/c3.dat", "json/3/3WebInfo.json", "json/5/DownLoadCompanyInfos.json", "asset/c5/c5.dat"}));
+	EXPECT_EQ(FTestProject::ReadFile(Installed("y/app.exe")), "app");
+	EXPECT_EQ(FTestProject::ReadFile(Installed("y/core.dll")), "core");
+	EXPECT_EQ(FTestProject::ReadFile(Installed("Wexmoor/Brannoch.exe")), "launcher");
+	EXPECT_EQ(FTestProject::ReadFile(Installed("Wexmoor/Brannoch/common/n1.dat")), "necessary");
+	EXPECT_EQ(FTestProject::ReadFile(Installed("Wexmoor/Brannoch/c3/c3.dat")), "three");
+	EXPECT_EQ(FTestProject::ReadFile(Installed("Wexmoor/Brannoch/c3/3WebInfo.json")), "web info");
+	EXPECT_EQ(FTestProject::ReadFile(Installed("Wexmoor/Brannoch/c5/c5.dat")), "five");
+	EXPECT_EQ(FTestProject::ReadFile(LocalFile("Saved/Config/Down/package_down.json")),
+		FTestProject::ReadFile(BucketDir() + BucketPath("json/package_down.json")));
+
+	EXPECT_EQ(InitEvents, 1);
+	EXPECT_EQ(ProgramEvents, (FRows{{3, 1}, {3, 2}, {3, 3}, {1, 1}}));
+	EXPECT_EQ(AssetEvents, (FRows{{2, 1, 1, 2}, {2, 2, 1, 2}, {1, 1, 2, 2}, {1, 1, 2, 2}}));
+	EXPECT_EQ(GI->Corv_Version_Num.ToStdString(), "1.0.0");
+	EXPECT_TRUE(GI->Down_Load_program_isok && GI->Down_Load_necessary_Asset_isok && GI->Down_Load_Asset_isok);
+	EXPECT_TRUE(GI->Down_start) << "the company phase leaves it set";
+	EXPECT_FALSE(GI->Down_timer_out || GI->Down_space_no_enough);
+	EXPECT_TRUE(GI->DownLoadUrl.IsEmpty() && GI->Downsavepath.IsEmpty());
+
+	const std::string Sent = "ABackStage_Down_Asset::DownLoadResources Corv:";
+	const std::vector<std::string> SentLines = Log.MessagesContaining(Sent);
+	ASSERT_GE(SentLines.size(), 4u);
+	EXPECT_EQ(SentLines[0], Sent + "----->>program_json_" + BaseUrl("json/package_down.json"));
+	EXPECT_EQ(SentLines[1], Sent + "----->>program_" + BaseUrl("program/x/app.exe"));
+	EXPECT_EQ(Log.MessagesContaining("----->>>DownSuccess").size(), 12u);
+	EXPECT_TRUE(Log.MessagesContaining("----->>>DownError").empty());
+}
+
+TEST_F(FProgramPhaseTest, SameVersionFetchesOnlyTheMissingFiles)
+{
+	StageServerPackage("1.0.3", FiveFiles);
+	StageStoredPackage("1.0.3", FiveFiles);
+	for (int Index : {0, 2, 4})
+	{
+		FTestProject::WriteFile(Installed(FiveFiles[Index].SavePath), "installed");
+	}
+	FTestProject::WriteFile(Database("a.db"), "user");
+
+	StartUpdate();
+
+	EXPECT_EQ(RequestedPrograms(), (std::vector<std::string>{"bin/core.dll", "data/two.pak"}));
+	EXPECT_EQ(ProgramEvents, (FRows{{2, 1}, {2, 2}}));
+	EXPECT_EQ(FTestProject::ReadFile(Installed("Wexmoor/core.dll")), "core");
+	EXPECT_EQ(FTestProject::ReadFile(Installed("Wexmoor/Brannoch/Content/two.pak")), "two");
+	EXPECT_EQ(FTestProject::ReadFile(Installed("Wexmoor/app.exe")), "installed") << "a present file is not fetched again";
+	EXPECT_EQ(FTestProject::ReadFile(Database("a.db")), "user");
+	EXPECT_FALSE(FTestProject::Exists(LocalFile("Saved/DataBase")));
+	EXPECT_TRUE(Log.MessagesContaining("G_Copy_User_info").empty());
+	EXPECT_EQ(GI->Corv_Version_Num.ToStdString(), "1.0.3");
+	EXPECT_TRUE(GI->Down_Load_program_isok);
+}
+
+TEST_F(FProgramPhaseTest, SameVersionWithEveryFilePresentGoesStraightOn)
+{
+	StageServerPackage("1.0.3", FiveFiles);
+	StageStoredPackage("1.0.3", FiveFiles);
+	for (const FProgramFile& File : FiveFiles)
+	{
+		FTestProject::WriteFile(Installed(File.SavePath), "installed");
+	}
+	StartGameInstance();
+	GI->G_Down_Load_program();
+	RunChain();
+
+	ASSERT_GE(Requested().size(), 2u);
+	EXPECT_EQ(Requested()[0], "json/package_down.json");
+	EXPECT_EQ(Requested()[1], "json/DownLoadInfos.json") << "the necessary-asset phase follows at once";
+	EXPECT_TRUE(ProgramEvents.empty());
+	EXPECT_TRUE(GI->Down_Load_program_isok);
+}
+
+TEST_F(FProgramPhaseTest, VersionsDecideTheRoad)
+{
+	struct FCase
+	{
+		const char* Stored;
+		const char* Listed;
+		bool bSame;
+	};
+	const FCase Cases[] = {
+		{"1.0.3", "1.0.3", true},
+		{"1.0.3a", "1.0.3A", true},
+		{"1.0.3", "1.0.4", false},
+		{"1.0.3", "1.0.3 ", false},
+		{"", "", false},
+		{"", "1.0.3", false},
+		{"1.0.3", "", false},
+	};
+	const std::vector<FProgramFile> Files = {{"app.exe", "Wexmoor/app.exe", "new app"}};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(std::string("stored '") + Case.Stored + "', listed '" + Case.Listed + "'");
+		std::filesystem::remove_all(Installed(""));
+		FTestProject::WriteFile(Installed("Wexmoor/app.exe"), "old app");
+		FTestProject::WriteFile(Installed("Wexmoor/stale.dll"), "from the old package");
+		StageStoredPackage(Case.Stored, Files);
+		StageServerPackage(Case.Listed, Files);
+		Server.ClearRequests();
+		ProgramEvents.clear();
+		delete World;
+		delete GI;
+		StartUpdate();
+
+		EXPECT_EQ(FTestProject::Exists(Installed("Wexmoor/stale.dll")), Case.bSame) << "a new version clears the install root";
+		EXPECT_EQ(FTestProject::ReadFile(Installed("Wexmoor/app.exe")), Case.bSame ? "old app" : "new app");
+		EXPECT_EQ(ProgramEvents, (Case.bSame ? FRows{} : FRows{{1, 1}}));
+		EXPECT_EQ(GI->Corv_Version_Num.ToStdString(), Case.bSame ? Case.Stored : Case.Listed);
+	}
+}
+
+TEST_F(FProgramPhaseTest, ReinstallCarriesTheUserDatabaseAcross)
+{
+	StageStoredPackage("1.0", {{"app.exe", "Wexmoor/app.exe", ""}});
+	FTestProject::WriteFile(Installed("Wexmoor/app.exe"), "old app");
+	FTestProject::WriteFile(Database("a.db"), "A");
+	FTestProject::WriteFile(Database("logs/b.txt"), "B");
+	StageServerPackage("2.0", {{"app.exe", "Wexmoor/app.exe", "new app"},
+								  {"db/a.db", "Wexmoor/Brannoch/Saved/Config/DataBase/a.db", "packaged a.db"}});
+
+	StartUpdate();
+
+	EXPECT_EQ(FTestProject::ReadFile(Installed("Wexmoor/app.exe")), "new app");
+	EXPECT_EQ(FTestProject::ReadFile(Database("a.db")), "A") << "the saved file replaces the packaged one";
+	EXPECT_EQ(FTestProject::ReadFile(Database("b.txt")), "B") << "restored flat";
+	EXPECT_FALSE(FTestProject::Exists(Database("logs")));
+	EXPECT_FALSE(FTestProject::Exists(LocalFile("Saved/DataBase")));
+	EXPECT_EQ(ProgramEvents.front(), (std::vector<int32>{2, 1}));
+
+	// The copy comes before the package's files are requested, the move after them.
+	const std::vector<std::string> Messages = Log.Messages();
+	auto Position = [&Messages](const std::string& Fragment) {
+		return std::find_if(Messages.begin(), Messages.end(),
+				   [&Fragment](const std::string& Message) { return Message.find(Fragment) != std::string::npos; }) -
+			Messages.begin();
+	};
+	const std::string Copied = "Ucorv_GameInstance::G_Copy_User_info Corv:----->>>Copy----->>>true";
+	const std::string Moved = "Ucorv_GameInstance::G_Move_User_info Corv:----->>>Move----->>>true";
+	EXPECT_EQ(Log.MessagesContaining("G_Copy_User_info"), (std::vector<std::string>{Copied, Copied}));
+	EXPECT_EQ(Log.MessagesContaining("G_Move_User_info"), (std::vector<std::string>{Moved, Moved}));
+	EXPECT_LT(Position("G_Copy_User_info"), Position("----->>program_" + BaseUrl("program/app.exe")));
+	EXPECT_GT(Position("G_Move_User_info"), Position("----->>program_" + BaseUrl("program/db/a.db")));
+}
+
+TEST_F(FProgramPhaseTest, FailedProgramFileCountsAsHandledAndTheChainGoesOn)
+{
+	struct FCase
+	{
+		const char* Name;
+		PathScript Script;
+	};
+	const FCase Cases[] = {
+		{"404", PathScript::Reply(404, "no such key")},
+		{"204", PathScript::Reply(204)},
+		{"206", PathScript::Reply(206, "co")},
+		{"dropped connection", PathScript::DropConnection()},
+		{"truncated body", PathScript::TruncatedBody("core", 2)},
+	};
+	const std::vector<FProgramFile> Files = {{"app.exe", "Wexmoor/app.exe", "app"}, {"core.dll", "Wexmoor/core.dll", "core"},
+		{"last.dll", "Wexmoor/last.dll", "last"}};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		std::filesystem::remove_all(Installed(""));
+		std::filesystem::remove_all(LocalFile("Saved/Config"));
+		StageServerPackage("1.0", Files);
+		Server.ClearScripts();
+		Server.ClearRequests();
+		Server.Script(BucketPath("program/core.dll"), Case.Script);
+		ProgramEvents.clear();
+		FlagsAtProgramEvents.clear();
+		Log.Clear();
+		delete World;
+		delete GI;
+		StartUpdate();
+
+		EXPECT_EQ(FTestProject::ReadFile(Installed("Wexmoor/app.exe")), "app");
+		EXPECT_FALSE(FTestProject::Exists(Installed("Wexmoor/core.dll")));
+		EXPECT_EQ(FTestProject::ReadFile(Installed("Wexmoor/last.dll")), "last");
+		EXPECT_EQ(ProgramEvents, (FRows{{3, 1}, {3, 2}, {3, 3}}));
+		EXPECT_EQ(FlagsAtProgramEvents, (std::vector<FFlags>{{false, false}, {true, false}, {false, false}}));
+		EXPECT_EQ(Server.RequestCount(BucketPath("program/last.dll")), 1u);
+		EXPECT_EQ(Log.MessagesContaining("----->>>DownError----->>>" + Installed("")),
+			std::vector<std::string>{"ABackStage_Down_Asset::OnRequestCompletes Corv:----->>>DownError----->>>" +
+				Installed("Wexmoor/core.dll")});
+		EXPECT_TRUE(GI->Down_Load_program_isok);
+		EXPECT_TRUE(GI->Down_Load_Asset_isok) << "the later phases ran";
+	}
+}
+
+TEST_F(FProgramPhaseTest, FailedListDownloadUsesTheStoredList)
+{
+	StageStoredPackage("1.0", FiveFiles);
+	StageServerPackage("2.0", FiveFiles);
+	for (int Index : {0, 1, 2, 3})
+	{
+		FTestProject::WriteFile(Installed(FiveFiles[Index].SavePath), "installed");
+	}
+	Server.Script(BucketPath("json/package_down.json"), PathScript::Reply(404));
+	StartUpdate();
+
+	EXPECT_EQ(RequestedPrograms(), std::vector<std::string>{"Brannoch.exe"}) << "the same-version road of the stored list";
+	EXPECT_EQ(FTestProject::ReadFile(Installed("Wexmoor/Brannoch.exe")), "launcher");
+	EXPECT_EQ(FTestProject::ReadFile(Installed("Wexmoor/app.exe")), "installed");
+	EXPECT_EQ(FlagsAtProgramEvents, (std::vector<FFlags>{{false, false}}));
+	EXPECT_EQ(GI->Corv_Version_Num.ToStdString(), "1.0");
+}
+
+TEST_F(FProgramPhaseTest, ListThatSaysNothingNeverClearsTheInstallRoot)
+{
+	struct FCase
+	{
+		const char* Name;
+		bool bStoredList;
+		PathScript Script;
+	};
+	const FCase Cases[] = {
+		{"error page with status 200", true, PathScript::Reply(200, "<html>Service Unavailable</html>")},
+		{"empty body with status 200", true, PathScript::Reply(200, "")},
+		{"a JSON array", true, PathScript::Reply(200, "[1,2]")},
+		{"an object without version or entries", true, PathScript::Reply(200, R"({"List":[]})")},
+		{"404 and no stored list", false, PathScript::Reply(404)},
+		{"dropped connection and no stored list", false, PathScript::DropConnection()},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		std::filesystem::remove_all(LocalFile("Saved"));
+		FTestProject::WriteFile(Installed("Wexmoor/app.exe"), "installed");
+		FTestProject::WriteFile(Database("a.db"), "user");
+		if (Case.bStoredList)
+		{
+			StageStoredPackage("1.0", {{"app.exe", "Wexmoor/app.exe", ""}});
+		}
+		Server.ClearScripts();
+		Server.ClearRequests();
+		Server.Script(BucketPath("json/package_down.json"), Case.Script);
+		ProgramEvents.clear();
+		delete World;
+		delete GI;
+		StartUpdate();
+
+		EXPECT_EQ(FTestProject::ReadFile(Installed("Wexmoor/app.exe")), "installed");
+		EXPECT_EQ(FTestProject::ReadFile(Database("a.db")), "user");
+		EXPECT_TRUE(RequestedPrograms().empty());
+		EXPECT_TRUE(ProgramEvents.empty());
+		EXPECT_TRUE(Log.MessagesContaining("G_Copy_User_info").empty());
+		EXPECT_TRUE(GI->Down_Load_program_isok) << "the phase ends as when nothing is missing";
+		const std::vector<std::string> Paths = Requested();
+		EXPECT_NE(std::find(Paths.begin(), Paths.end(), "json/DownLoadInfos.json"), Paths.end())
+			<< "the necessary-asset phase follows";
+	}
+}
+
+TEST_F(FProgramPhaseTest, RefusedFreeSpaceCheckFailsEveryDownloadAndTheChainGoesOn)
+{
+	StageStoredPackage("1.0", {{"app.exe", "Wexmoor/app.exe", ""}});
+	StageServerPackage("1.0", {{"app.exe", "Wexmoor/app.exe", "app"}});
+	FPlatformMisc::OverrideDiskSpaceQuery([](const FString&, uint64& OutTotal, uint64& OutFree) {
+		OutTotal = uint64(1) << 40;
+		OutFree = 199 * 1024 * 1024;
+		return true;
+	});
+	StartUpdate();
+
+	EXPECT_TRUE(Server.RequestedPaths().empty()) << "nothing is sent";
+	EXPECT_FALSE(FTestProject::Exists(Installed("Wexmoor/app.exe")));
+	EXPECT_EQ(ProgramEvents, (FRows{{1, 1}})) << "the stored list's missing file was queued and counted";
+	EXPECT_EQ(FlagsAtProgramEvents, (std::vector<FFlags>{{false, true}}));
+	EXPECT_TRUE(GI->Down_space_no_enough);
+	EXPECT_FALSE(GI->Down_timer_out);
+	EXPECT_TRUE(GI->Down_Load_Asset_isok);
+}
+
+TEST_F(FProgramPhaseTest, EmptySavePathInTheQueueFailsAndTheNextFileFollows)
+{
+	ServerFile("program/a.bin", "A");
+	ServerFile("program/b.bin", "B");
+	StartGameInstance();
+	// The user interface may write both queues.
+	GI->DownLoadUrl = {FString(BaseUrl("program/a.bin")), FString(BaseUrl("program/b.bin"))};
+	GI->Downsavepath = {FString(), FString(Installed("b.bin"))};
+	GI->Down_Load_Num = 2;
+	GI->Down_Load_current_Num = 0;
+	GI->G_Down_Load_program_Http();
+	RunChain();
+
+	EXPECT_EQ(RequestedPrograms(), std::vector<std::string>{"b.bin"});
+	EXPECT_EQ(FTestProject::ReadFile(Installed("b.bin")), "B");
+	EXPECT_EQ(ProgramEvents, (FRows{{2, 1}, {2, 2}}));
+	EXPECT_EQ(FlagsAtProgramEvents, (std::vector<FFlags>{{true, false}, {false, false}}));
+	EXPECT_EQ(Log.MessagesContaining("DownLoadResources Corv:----->>>DownError").size(), 1u);
+	EXPECT_TRUE(GI->Down_Load_program_isok);
+}
+
+TEST_F(FProgramPhaseTest, NoDownloaderAtTheEntryMeansNoUpdate)
+{
+	StageStoredPackage("1.0.7", FiveFiles);
+	StartGameInstance();
+	GI->Down_Load_program_isok = true;
+	GI->Down_timer_out = true;
+	World->SetRefuseActorSpawnsForTesting(true);
+	GI->G_Down_Load_program();
+	RunChain();
+
+	EXPECT_TRUE(Server.RequestedPaths().empty());
+	EXPECT_EQ(GI->Down_Load_Num, 0);
+	EXPECT_EQ(GI->Down_Load_current_Num, 0);
+	EXPECT_EQ(GI->Down_Load_Company, 0);
+	EXPECT_EQ(GI->Down_Load_current_Company, 0);
+	EXPECT_FALSE(GI->Down_Load_program_isok || GI->Down_start);
+	EXPECT_TRUE(GI->Down_timer_out) << "the failure flags keep their values";
+	EXPECT_EQ(GI->Corv_Version_Num.ToStdString(), "1.0.7");
+	EXPECT_TRUE(ProgramEvents.empty());
+}
+
+TEST_F(FProgramPhaseTest, NoDownloaderForAFileStopsTheChain)
+{
+	const std::vector<FProgramFile> Files = {{"a.bin", "a.bin", "A"}, {"b.bin", "b.bin", "B"}, {"c.bin", "c.bin", "C"},
+		{"d.bin", "d.bin", "D"}};
+	StageServerPackage("1.0", Files);
+	StartGameInstance();
+	UWorld* TheWorld = World;
+	FHttpModule::Get().SetRequestSentHook([TheWorld](const IHttpRequest& Request) {
+		if (Request.GetURL().EndsWith(TEXT("program/b.bin")))
+		{
+			TheWorld->SetRefuseActorSpawnsForTesting(true);
+		}
+	});
+	GI->G_Down_Load_program();
+	RunChain();
+
+	EXPECT_EQ(RequestedPrograms(), (std::vector<std::string>{"a.bin", "b.bin"}));
+	EXPECT_EQ(ProgramEvents, (FRows{{4, 1}, {4, 2}}));
+	ASSERT_EQ(GI->DownLoadUrl.Num(), 1) << "the refused file left the queue, the rest stays";
+	EXPECT_EQ(GI->DownLoadUrl[0].ToStdString(), BaseUrl("program/d.bin"));
+	EXPECT_EQ(GI->Downsavepath[0].ToStdString(), Installed("d.bin"));
+	EXPECT_TRUE(GI->Down_start);
+	EXPECT_FALSE(GI->Down_Load_program_isok);
+	EXPECT_EQ(Requested().size(), 3u) << "the necessary-asset phase never starts";
+}
+
+TEST_F(FProgramPhaseTest, UnsafeSavePathsAreNeverFetched)
+{
+	StageServerPackage("1.0", {{"evil.exe", "../../evil.exe", "evil"}, {"app.exe", "Wexmoor/app.exe", "app"},
+								  {"abs.exe", "/tmp/corv-abs.exe", "evil"}});
+	StartUpdate();
+
+	EXPECT_EQ(RequestedPrograms(), std::vector<std::string>{"app.exe"});
+	EXPECT_EQ(ProgramEvents, (FRows{{1, 1}}));
+	EXPECT_FALSE(FTestProject::Exists(LocalFile("evil.exe")));
+	EXPECT_FALSE(FTestProject::Exists("/tmp/corv-abs.exe"));
+	EXPECT_EQ(Log.MessagesContaining("----->>>UnsafeSavePath----->>>").size(), 2u);
+}
+
+TEST_F(FProgramPhaseTest, UserDatabaseThatCannotBeSavedKeepsTheInstallRoot)
+{
+	StageStoredPackage("1.0", {{"app.exe", "Wexmoor/app.exe", ""}});
+	FTestProject::WriteFile(Installed("Wexmoor/app.exe"), "old app");
+	FTestProject::WriteFile(Installed("Wexmoor/keep.dll"), "old");
+	FTestProject::WriteFile(Database("a.db"), "user");
+	// A plain file where the copy folder must go: the database cannot be copied out.
+	FTestProject::WriteFile(LocalFile("Saved/DataBase"), "in the way");
+	StageServerPackage("2.0", {{"app.exe", "Wexmoor/app.exe", "new app"}});
+	StartUpdate();
+
+	EXPECT_EQ(FTestProject::ReadFile(Database("a.db")), "user");
+	EXPECT_EQ(FTestProject::ReadFile(Installed("Wexmoor/keep.dll")), "old") << "the install root was not cleared";
+	EXPECT_EQ(FTestProject::ReadFile(Installed("Wexmoor/app.exe")), "new app") << "the new package came over it";
+	EXPECT_EQ(Log.MessagesContaining("G_Copy_User_info"),
+		std::vector<std::string>{"Ucorv_GameInstance::G_Copy_User_info Corv:----->>>Copy----->>>false"});
+	EXPECT_EQ(Log.MessagesContaining("KeepInstallRoot").size(), 1u);
+	EXPECT_EQ(GI->Corv_Version_Num.ToStdString(), "2.0");
+}
