@@ -1,10 +1,11 @@
-// The whole update chain beside curl, on loopback, one run each side by side:
+// The whole update chain beside curl, on loopback, side by side in one run:
 //   - 2,000 program files of 4 KiB on a first run (new version, every file fetched), beside one curl process
 //     fetching the same URLs one after another into files (-K with a url/output pair per file);
 //   - one 1 GiB program file, beside curl -o.
 // The chain runs in a child process of this program (the engine loop with the module's game instance), so
 // its wall time and peak resident memory are those of a process that did nothing else; curl is timed the
-// same way. The bucket server runs in this process and serves both.
+// same way. The bucket server runs in this process and serves both. Each side runs three times by turns
+// after one untimed run each; the medians are compared.
 #include "BucketServer.h"
 #include "EngineLoop.h"
 #include "HAL/PlatformProcess.h"
@@ -176,27 +177,50 @@ bool AllFilesArrived(const fs::path& Folder, const std::vector<std::pair<std::st
 	return true;
 }
 
-// A memory target of 0 reports no memory ratio.
-void Report(const char* Name, const FRun& Chain, const FRun& Curl, uint64_t BodyBytes, double TimeTarget,
-	double MemoryTarget)
+double Median(std::vector<double> Values)
 {
-	const double TimeRatio = Chain.Seconds / Curl.Seconds;
+	std::sort(Values.begin(), Values.end());
+	return Values[Values.size() / 2];
+}
+
+// Prints each side's rounds and median, the ratio of the medians and the chain's peak memory against the
+// body. A memory target of 0 reports no memory ratio.
+void Report(const char* Name, const std::vector<FRun>& Chain, const std::vector<FRun>& Curl, uint64_t BodyBytes,
+	double TimeTarget, double MemoryTarget)
+{
+	auto PrintSide = [](const char* Side, const std::vector<FRun>& Runs) {
+		std::vector<double> Seconds;
+		long PeakKiB = 0;
+		std::printf("  %-6s", Side);
+		for (const FRun& Run : Runs)
+		{
+			std::printf(" %7.3f s%s", Run.Seconds, Run.bSucceeded ? "" : " (FAILED)");
+			Seconds.push_back(Run.Seconds);
+			PeakKiB = std::max(PeakKiB, Run.PeakKiB);
+		}
+		std::printf("   median %7.3f s   peak %8.1f MiB\n", Median(Seconds), PeakKiB / 1024.0);
+		return std::pair(Median(Seconds), PeakKiB);
+	};
 	std::printf("%s\n", Name);
-	std::printf("  chain: %8.3f s  peak %8.1f MiB  %s\n", Chain.Seconds, Chain.PeakKiB / 1024.0, Chain.bSucceeded ? "ok" : "FAILED");
-	std::printf("  curl:  %8.3f s  peak %8.1f MiB  %s\n", Curl.Seconds, Curl.PeakKiB / 1024.0, Curl.bSucceeded ? "ok" : "FAILED");
-	std::printf("  time ratio chain/curl: %.2f (target <= %.2f) %s\n", TimeRatio, TimeTarget, TimeRatio <= TimeTarget ? "met" : "MISSED");
+	const auto [ChainSeconds, ChainPeakKiB] = PrintSide("chain:", Chain);
+	const auto [CurlSeconds, CurlPeakKiB] = PrintSide("curl:", Curl);
+	const double TimeRatio = ChainSeconds / CurlSeconds;
+	std::printf("  time ratio chain/curl (medians): %.2f (target <= %.2f) %s\n", TimeRatio, TimeTarget,
+		TimeRatio <= TimeTarget ? "met" : "MISSED");
 	if (MemoryTarget > 0.0)
 	{
-		const double MemoryRatio = Chain.PeakKiB * 1024.0 / static_cast<double>(BodyBytes);
+		const double MemoryRatio = ChainPeakKiB * 1024.0 / static_cast<double>(BodyBytes);
 		std::printf("  chain peak / body: %.2f (target <= %.2f) %s\n", MemoryRatio, MemoryTarget,
 			MemoryRatio <= MemoryTarget ? "met" : "MISSED");
 	}
 }
 
-// Stages the scenario, serves it, runs the chain and then curl over the same files, and reports.
+// Stages the scenario and serves it; after one untimed run of each side (the first transfer after staging
+// pays for the freshly written files and memory), runs the chain and curl by turns and reports.
 bool RunScenario(const fs::path& Root, const char* Name, const std::vector<std::pair<std::string, uint64_t>>& Files,
 	bool bOneCurlOutput, double MemoryTarget)
 {
+	constexpr int Rounds = 3;
 	const FScenario Scenario = StageScenario(Root, Files);
 	corv::tools::BucketServer Server(Scenario.Root / "bucket");
 	if (!Server.Start())
@@ -205,18 +229,6 @@ bool RunScenario(const fs::path& Root, const char* Name, const std::vector<std::
 		return false;
 	}
 	const std::string Endpoint = Server.Url("");
-
-	// Each side starts with no dirty pages waiting for the disk, so neither pays for the other's writes.
-	::sync();
-	const FRun Chain = RunChild({SelfPath(), ChainMode, Scenario.BaseDir().string() + "/", Endpoint});
-	const bool bChainFiles = AllFilesArrived(Scenario.ProjectDir() / "Saved/project/Wexmoor", Files);
-	uint64_t BodyBytes = 0;
-	for (const auto& [File, Size] : Files)
-	{
-		BodyBytes += Size;
-	}
-	// The chain's copy is not needed any more; the disk gets it back before curl writes its own.
-	fs::remove_all(Scenario.ProjectDir() / "Saved/project");
 
 	std::vector<std::string> CurlArguments = {"/usr/bin/curl", "-s", "-S", "-f", "--create-dirs"};
 	if (bOneCurlOutput)
@@ -236,14 +248,48 @@ bool RunScenario(const fs::path& Root, const char* Name, const std::vector<std::
 		Out.close();
 		CurlArguments.insert(CurlArguments.end(), {"-K", Config.string()});
 	}
-	::sync();
-	const FRun Curl = RunChild(CurlArguments);
-	const bool bCurlFiles = AllFilesArrived(Scenario.CurlDir(), Files);
 
+	// Each run starts from an empty target (for the chain: no stored list, so a first run) and with no dirty
+	// pages waiting for the disk, so no run pays for another's writes.
+	bool bAllArrived = true;
+	auto RunChainOnce = [&] {
+		fs::remove_all(Scenario.ProjectDir() / "Saved");
+		::sync();
+		const FRun Run = RunChild({SelfPath(), ChainMode, Scenario.BaseDir().string() + "/", Endpoint});
+		bAllArrived = AllFilesArrived(Scenario.ProjectDir() / "Saved/project/Wexmoor", Files) && bAllArrived;
+		fs::remove_all(Scenario.ProjectDir() / "Saved");
+		return Run;
+	};
+	auto RunCurlOnce = [&] {
+		fs::remove_all(Scenario.CurlDir());
+		fs::create_directories(Scenario.CurlDir());
+		::sync();
+		const FRun Run = RunChild(CurlArguments);
+		bAllArrived = AllFilesArrived(Scenario.CurlDir(), Files) && bAllArrived;
+		fs::remove_all(Scenario.CurlDir());
+		return Run;
+	};
+
+	RunChainOnce();
+	RunCurlOnce();
+	std::vector<FRun> Chain;
+	std::vector<FRun> Curl;
+	for (int Round = 0; Round < Rounds; ++Round)
+	{
+		Chain.push_back(RunChainOnce());
+		Curl.push_back(RunCurlOnce());
+	}
+
+	uint64_t BodyBytes = 0;
+	for (const auto& [File, Size] : Files)
+	{
+		BodyBytes += Size;
+	}
 	Report(Name, Chain, Curl, BodyBytes, 1.5, MemoryTarget);
 	Server.Stop();
 	fs::remove_all(Scenario.Root);
-	return Chain.bSucceeded && Curl.bSucceeded && bChainFiles && bCurlFiles;
+	const auto Succeeded = [](const FRun& Run) { return Run.bSucceeded; };
+	return bAllArrived && std::all_of(Chain.begin(), Chain.end(), Succeeded) && std::all_of(Curl.begin(), Curl.end(), Succeeded);
 }
 
 int RunDriver()

@@ -8,6 +8,7 @@
 #include "HAL/PlatformMisc.h"
 #include "HttpModule.h"
 #include "Interfaces/IHttpRequest.h"
+#include "UObject/ParamLayout.h"
 #include "web/BackStage_Down_Asset.h"
 
 #include <optional>
@@ -382,4 +383,48 @@ TEST_F(FDownloaderTest, UnsetDownloaderIsACompanyAssetDownloadOfCompanyZero)
 	EXPECT_EQ(Log.MessagesContaining("DownLoadResources"),
 		std::vector<std::string>{"ABackStage_Down_Asset::DownLoadResources Corv:----->>Down_Asset_0_" + FileUrl()});
 	Downloader->Destroy();
+}
+
+TEST_F(FDownloaderTest, FunctionsAreRegisteredAndCallableByName)
+{
+	struct FCase
+	{
+		UClass* Class;
+		const char* Name;
+		bool bCallable;
+		std::vector<std::string> Parameters;
+	};
+	const FCase Cases[] = {
+		{ABackStage_Down_Asset::StaticClass(), "DownLoadResources", true, {"URL", "SaveDownAssetPath"}},
+		{ABackStage_Down_Asset::StaticClass(), "down_error", false, {}},
+		{ABackStage_Down_Asset::StaticClass(), "time_out", false, {}},
+		{Ucorv_GameInstance::StaticClass(), "G_Down_Load_program", true, {}},
+		{Ucorv_GameInstance::StaticClass(), "G_Down_Load_program_1", false, {}},
+		{Ucorv_GameInstance::StaticClass(), "G_Down_Load_program_Http", true, {}},
+		{Ucorv_GameInstance::StaticClass(), "G_Down_Load_program_refresh", false, {"input_path"}},
+		{Ucorv_GameInstance::StaticClass(), "G_Copy_User_info", false, {}},
+		{Ucorv_GameInstance::StaticClass(), "G_Move_User_info", false, {}},
+	};
+	for (const FCase& Case : Cases)
+	{
+		UFunction* Function = Case.Class->FindFunctionByName(Case.Name);
+		ASSERT_NE(Function, nullptr) << Case.Name;
+		EXPECT_EQ(Function->HasAnyFunctionFlags(FUNC_BlueprintCallable), Case.bCallable) << Case.Name;
+		EXPECT_FALSE(Function->HasAnyFunctionFlags(FUNC_Static | FUNC_BlueprintPure | FUNC_Event)) << Case.Name;
+		std::vector<std::string> Parameters;
+		for (const FProperty* Parameter : Function->GetOwnProperties())
+		{
+			Parameters.push_back(Parameter->GetName().ToStdString());
+		}
+		EXPECT_EQ(Parameters, Case.Parameters) << Case.Name;
+	}
+	EXPECT_EQ(ABackStage_Down_Asset::StaticClass()->FindFunctionByName("OnRequestCompletes"), nullptr);
+
+	// The user interface starts a download by name.
+	ABackStage_Down_Asset* Downloader = SpawnProgramDownloader();
+	TParamBlock<FString, FString> Parms{FString(FileUrl()), FString(SavePath())};
+	Downloader->ProcessEvent(Downloader->FindFunctionChecked(TEXT("DownLoadResources")), Parms.GetData());
+	RunChain();
+	EXPECT_EQ(FTestProject::ReadFile(SavePath()), "BODY");
+	EXPECT_TRUE(ContinuationRan());
 }

@@ -36,8 +36,9 @@ public:
 	void OnProgram(const int32& AllNum, const int32& currentNum) { ProgramRows.push_back({AllNum, currentNum}); }
 	void OnAssets(const int32& AllNum, const int32& currentNum, const int32& current_company, const int32& All_company)
 	{
+		// Changing a counter inside the handler does not change what the handler was handed.
+		Down_Load_Num = 999;
 		AssetRows.push_back({AllNum, currentNum, current_company, All_company});
-		Down_Load_Num = 999; // a handler that changes a counter does not change what it was handed
 	}
 
 	bool bBaseStartUpRan = false;
@@ -130,7 +131,9 @@ TEST_F(GameInstanceTest, EventsHandTheContentValuesInParameterOrder)
 	GameInstance->BP_Refresh_Down_Loading_assets(GameInstance->Down_Load_Num, 2, 1, 3);
 	GameInstance->BP_Refresh_Down_Loading_assets(GameInstance->Down_Load_Num, 3, 1, 3);
 	GameInstance->BP_Refresh_Down_Loading_program(4, 1);
-	EXPECT_EQ(GameInstance->AssetRows, (std::vector<std::vector<int32>>{{5, 2, 1, 3}, {999, 3, 1, 3}}));
+	GameInstance->Down_Load_Num = 6;
+	GameInstance->BP_Refresh_Down_Loading_assets(GameInstance->Down_Load_Num, 3, 1, 3);
+	EXPECT_EQ(GameInstance->AssetRows, (std::vector<std::vector<int32>>{{5, 2, 1, 3}, {999, 3, 1, 3}, {6, 3, 1, 3}}));
 	EXPECT_EQ(GameInstance->ProgramRows, (std::vector<std::vector<int32>>{{4, 1}}));
 
 	// The module's own class declares the events without bodies: raising them does nothing.

@@ -8,10 +8,11 @@
 
 namespace
 {
-// How a parameter is passed: by value, by constant reference, as an out-parameter, or as the result.
+// How a parameter is passed: by value, by constant value, by constant reference, as an out-parameter, or as the result.
 enum class EPass
 {
 	Value,
+	ConstValue,
 	ConstRef,
 	Out,
 	Return,
@@ -38,6 +39,8 @@ uint64 FlagsOf(EPass Pass)
 	{
 	case EPass::Value:
 		return CPF_Parm;
+	case EPass::ConstValue:
+		return CPF_Parm | CPF_ConstParm;
 	case EPass::ConstRef:
 		return CPF_Parm | CPF_ConstParm | CPF_ReferenceParm;
 	case EPass::Out:
@@ -63,9 +66,8 @@ TEST(LibraryFunctionTableTest, AllFifteenFunctionsAreRegisteredInOrder)
 		{"BP_Delete_dir", {{"DirPath", "FString", P::Value}, {"Deleteit", "bool", P::Out}}, true, false},
 		{"BP_DeleteSomething", {{"DirPath", "FString", P::Value}, {"Deleteit", "bool", P::Out}}, true, false},
 		{"BP_FindsAllDir", {{"DirPath", "FString", P::Value}, {"tempString", "TArray<FString>", P::Out}}, true, false},
-		// The const of Currentfolder is top-level on a value: it is passed like any value.
 		{"BP_FindsAllfile", {{"DirPath", "FString", P::Value}, {"Filter", "FString", P::Value},
-			{"tempString", "TArray<FString>", P::Out}, {"Currentfolder", "bool", P::Value}}, true, false},
+			{"tempString", "TArray<FString>", P::Out}, {"Currentfolder", "bool", P::ConstValue}}, true, false},
 		{"BP_FindsSomething", {{"DirPath", "FString", P::Value}, {"filenames", "FString", P::Value},
 			{"Findit", "bool", P::Out}, {"outpath", "FString", P::Out}}, true, false},
 		{"BP_HasEnoughSpace", {{"Input_MB", "int32", P::ConstRef}, {"ReturnValue", "bool", P::Return}}, true, false},

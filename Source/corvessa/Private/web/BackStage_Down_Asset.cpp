@@ -44,6 +44,7 @@ FString SentRequestMessage(ELocalDown_Asset_Type Type, int32 Company, const FStr
 	case Down_Asset:
 		return TEXT("----->>Down_Asset_") + FString::FromInt(Company) + TEXT("_") + URL;
 	}
+	// A byte outside the enum (the property is reachable through the reflection) names only the URL.
 	return TEXT("----->>") + URL;
 }
 }

@@ -8,6 +8,7 @@
 
 #include <curl/curl.h>
 #include <signal.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cmath>
@@ -98,6 +99,21 @@ struct FTransfer
 	bool bTooLarge = false;
 };
 
+// A body this large is held in memory whole, so faulting in its pages costs more than receiving it; asking
+// for huge pages over its storage (where the kernel allows them) cuts that cost several times.
+constexpr curl_off_t HugePageBodyBytes = curl_off_t(64) << 20;
+
+void AdviseHugePages(void* Storage, size_t Bytes)
+{
+	constexpr uintptr_t HugePage = uintptr_t(2) << 20;
+	const uintptr_t Begin = (reinterpret_cast<uintptr_t>(Storage) + HugePage - 1) & ~(HugePage - 1);
+	const uintptr_t End = (reinterpret_cast<uintptr_t>(Storage) + Bytes) & ~(HugePage - 1);
+	if (End > Begin)
+	{
+		::madvise(reinterpret_cast<void*>(Begin), End - Begin, MADV_HUGEPAGE);
+	}
+}
+
 size_t ReceiveBody(char* Data, size_t Size, size_t Count, void* UserData)
 {
 	FTransfer& Transfer = *static_cast<FTransfer*>(UserData);
@@ -116,6 +132,10 @@ size_t ReceiveBody(char* Data, size_t Size, size_t Count, void* UserData)
 		if (Announced > 0)
 		{
 			Transfer.Body.Reserve(static_cast<int32>(Announced));
+			if (Announced >= HugePageBodyBytes)
+			{
+				AdviseHugePages(Transfer.Body.GetData(), static_cast<size_t>(Announced));
+			}
 		}
 	}
 	const int32 Held = Transfer.Body.Num();
@@ -227,6 +247,8 @@ private:
 			// A proxy from the environment has no business with a loopback address.
 			curl_easy_setopt(Easy, CURLOPT_NOPROXY, "*");
 		}
+		// Larger reads than the default 16 KiB: fewer turns of the receive loop for large bodies.
+		curl_easy_setopt(Easy, CURLOPT_BUFFERSIZE, 512L * 1024L);
 		curl_easy_setopt(Easy, CURLOPT_WRITEFUNCTION, &ReceiveBody);
 		curl_easy_setopt(Easy, CURLOPT_WRITEDATA, &Transfer);
 	}

@@ -76,7 +76,7 @@ void UDrovik_FunctionBPLibrary::StaticRegisterNatives(FClassBuilder& Builder)
 		.Function<&ThisClass::BP_FindsAllDir>(TEXT("BP_FindsAllDir"), FUNC_BlueprintCallable,
 			{TEXT("DirPath"), TEXT("tempString")})
 		.Function<&ThisClass::BP_FindsAllfile>(TEXT("BP_FindsAllfile"), FUNC_BlueprintCallable,
-			{TEXT("DirPath"), TEXT("Filter"), TEXT("tempString"), TEXT("Currentfolder")})
+			{TEXT("DirPath"), TEXT("Filter"), TEXT("tempString"), {TEXT("Currentfolder"), CPF_ConstParm}})
 		.Function<&ThisClass::BP_FindsSomething>(TEXT("BP_FindsSomething"), FUNC_BlueprintCallable,
 			{TEXT("DirPath"), TEXT("filenames"), TEXT("Findit"), TEXT("outpath")})
 		.Function<&ThisClass::BP_HasEnoughSpace>(TEXT("BP_HasEnoughSpace"), FUNC_BlueprintCallable, {TEXT("Input_MB")})

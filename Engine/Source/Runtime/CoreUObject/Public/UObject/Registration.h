@@ -9,11 +9,23 @@
 #include "UObject/ParamLayout.h"
 #include "UObject/ScriptStruct.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 #include <memory>
 #include <type_traits>
 
 class UObject;
+
+// A parameter's name in a function record, with flags the C++ signature cannot carry (a by-value parameter
+// declared const, say).
+struct FParamName
+{
+	FParamName(const TCHAR* InName, uint64 InExtraFlags = CPF_None) : Name(InName), ExtraFlags(InExtraFlags) {}
+
+	const TCHAR* Name;
+	uint64 ExtraFlags;
+};
 
 namespace CorvReflection
 {
@@ -189,16 +201,24 @@ private:
 
 // Adds the parameters of a parameter list (and a result, unless void) to a function record.
 template <typename Ret, typename... Params>
-void AddParameters(UFunction& Function, std::initializer_list<const TCHAR*> Names, std::tuple<Params...>*)
+void AddParameters(UFunction& Function, std::initializer_list<FParamName> Names, std::tuple<Params...>*)
 {
 	using Layout = typename TLayoutFor<Ret, std::tuple<Params...>>::Type;
-	const TCHAR* const* Name = Names.begin();
+	if (Names.size() != sizeof...(Params))
+	{
+		std::fprintf(stderr, "%s: %zu parameter names for %zu parameters\n", *Function.GetName(), Names.size(), sizeof...(Params));
+		std::abort();
+	}
 	size_t Index = 0;
 	bool bHasOut = false;
-	((Function.AddProperty(MakeProperty<TStored<Params>>(FString(*Name++), static_cast<int32>(Layout::Offsets[Index++]),
-		  ParamFlags<Params>())),
-		 bHasOut |= (ParamFlags<Params>() & CPF_OutParm) != 0),
-		...);
+	[[maybe_unused]] const auto AddOne = [&]<typename Param>() {
+		const FParamName& Name = Names.begin()[Index];
+		const uint64 Flags = ParamFlags<Param>() | Name.ExtraFlags;
+		Function.AddProperty(MakeProperty<TStored<Param>>(FString(Name.Name), static_cast<int32>(Layout::Offsets[Index]), Flags));
+		bHasOut |= (Flags & CPF_OutParm) != 0;
+		++Index;
+	};
+	(AddOne.template operator()<Params>(), ...);
 	if constexpr (!std::is_void_v<Ret>)
 	{
 		Function.AddProperty(MakeProperty<Ret>(FString(TEXT("ReturnValue")), static_cast<int32>(Layout::Offsets[Index]),
@@ -245,7 +265,7 @@ public:
 
 	// A native function; its parameters are read from the function's own signature, named in order.
 	template <auto FunctionPointer>
-	FClassBuilder& Function(const TCHAR* Name, uint32 Flags, std::initializer_list<const TCHAR*> ParameterNames = {})
+	FClassBuilder& Function(const TCHAR* Name, uint32 Flags, std::initializer_list<FParamName> ParameterNames = {})
 	{
 		using Traits = CorvReflection::TFunctionTraits<decltype(FunctionPointer)>;
 		const uint32 Kind = std::is_void_v<typename Traits::Class> ? (FUNC_Static | FUNC_Final) : FUNC_None;
@@ -260,7 +280,7 @@ public:
 	// An event: declared with its parameters, without a body. A subclass gives it one by registering a
 	// function of the same name and parameters.
 	template <typename... Params>
-	FClassBuilder& Event(const TCHAR* Name, uint32 Flags, std::initializer_list<const TCHAR*> ParameterNames = {})
+	FClassBuilder& Event(const TCHAR* Name, uint32 Flags, std::initializer_list<FParamName> ParameterNames = {})
 	{
 		auto Record = std::make_unique<UFunction>(Class.GetPackageName(), FString(Name),
 			Flags | FUNC_Event | FUNC_BlueprintEvent | PublicUnlessPrivate(Flags), nullptr);
