@@ -1,0 +1,280 @@
+#include "ConsoleLauncherGameInstance.h"
+
+#include "Engine/World.h"
+#include "EngineLoop.h"
+#include "GameFramework/Actor.h"
+#include "Misc/CommandLine.h"
+#include "UObject/UObjectGlobals.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace
+{
+// Exit statuses of the launcher.
+constexpr int32 StatusOk = 0;
+constexpr int32 StatusFailed = 1; // a download failed, or the companion did not start or stop
+constexpr int32 StatusUnfinished = 2;
+constexpr int32 StatusUsage = 64;
+
+// How often the launcher looks whether the update is still in flight: often enough that the end shows at
+// once, rarely enough to cost nothing next to a download.
+constexpr float UpdatePollSeconds = 0.02f;
+// Starting and stopping the companion are requests; the launcher watches for their effect this long.
+constexpr float CompanionPollSeconds = 0.1f;
+constexpr int32 CompanionStartPolls = 100;
+constexpr int32 CompanionStopPolls = 50;
+
+const TCHAR* const DownloaderClassPath = TEXT("/Script/corvessa.BackStage_Down_Asset");
+}
+
+UConsoleLauncherGameInstance::UConsoleLauncherGameInstance() : View(stdout, ::isatty(STDOUT_FILENO) == 1)
+{
+}
+
+FUserInterfaceAccess UConsoleLauncherGameInstance::System() const
+{
+	return FUserInterfaceAccess(const_cast<UConsoleLauncherGameInstance*>(this));
+}
+
+void UConsoleLauncherGameInstance::OnInit()
+{
+	FString Error;
+	if (!FLauncherOptions::Parse(FCommandLine::Get(), Options, Error))
+	{
+		std::fprintf(stderr, "corvessa: %s\n%s", *Error, FLauncherOptions::Usage());
+		EndRun(StatusUsage);
+		return;
+	}
+	if (Options.bHelp)
+	{
+		std::fputs(FLauncherOptions::Usage(), stdout);
+		EndRun(StatusOk);
+		return;
+	}
+	GetWorld()->GetTimerManager().SetTimerForNextTick(this, &ThisClass::Start);
+}
+
+void UConsoleLauncherGameInstance::Start()
+{
+	if (Options.bStop)
+	{
+		StopCompanion();
+		return;
+	}
+	if (Options.bStatus)
+	{
+		PrintCompanionStatus();
+		EndRun(StatusOk);
+		return;
+	}
+	if (!Options.WantsUpdate())
+	{
+		if (Options.bLaunch)
+		{
+			StartCompanion();
+			return;
+		}
+		const FString Version = System().ReadString(TEXT("Corv_Version_Num"));
+		View.Message(FString(TEXT("Update skipped; installed package version: ")) +
+			(Version.IsEmpty() ? FString(TEXT("none")) : Version));
+		EndRun(StatusOk);
+		return;
+	}
+	View.Message(TEXT("Updating Brannoch..."));
+	if (!System().Call(TEXT("G_Down_Load_program")))
+	{
+		EndRun(StatusUnfinished);
+		return;
+	}
+	PollAgainIn(UpdatePollSeconds, &ThisClass::PollUpdate);
+}
+
+void UConsoleLauncherGameInstance::OnProgramProgress(const int32& AllNum, const int32& currentNum)
+{
+	// Both phases report through this event; the program phase has ended when the necessary assets come.
+	const FUserInterfaceAccess Access = System();
+	const bool bTimedOut = Access.ReadBool(TEXT("Down_timer_out"));
+	const bool bSpaceNotEnough = Access.ReadBool(TEXT("Down_space_no_enough"));
+	if (Access.ReadBool(TEXT("Down_Load_program_isok")))
+	{
+		Tally.RecordNecessaryAsset(AllNum, currentNum, bTimedOut, bSpaceNotEnough);
+		View.ShowNecessaryAssets(currentNum, AllNum);
+	}
+	else
+	{
+		Tally.RecordProgramFile(AllNum, currentNum, bTimedOut, bSpaceNotEnough);
+		View.ShowProgramFiles(currentNum, AllNum);
+	}
+}
+
+void UConsoleLauncherGameInstance::OnAssetsProgress(const int32& AllNum, const int32& currentNum,
+	const int32& current_company, const int32& All_company)
+{
+	const FUserInterfaceAccess Access = System();
+	// The event that closes the phase repeats totals rather than reporting a file.
+	if (Access.ReadBool(TEXT("Down_Load_Asset_isok")))
+	{
+		return;
+	}
+	Tally.RecordCompanyAsset(current_company, All_company, AllNum, currentNum, Access.ReadBool(TEXT("Down_timer_out")),
+		Access.ReadBool(TEXT("Down_space_no_enough")));
+	View.ShowCompanyAssets(current_company, All_company, currentNum, AllNum);
+}
+
+void UConsoleLauncherGameInstance::PollUpdate()
+{
+	if (IsUpdateInFlight())
+	{
+		PollAgainIn(UpdatePollSeconds, &ThisClass::PollUpdate);
+		return;
+	}
+	FinishUpdate();
+}
+
+bool UConsoleLauncherGameInstance::IsUpdateInFlight() const
+{
+	UWorld* World = GetWorld();
+	// This poll's own timer has fired and is gone, so any timer left belongs to the chain.
+	if (World->GetTimerManager().GetSecondsUntilNextTimer() >= 0.0)
+	{
+		return true;
+	}
+	const UClass* DownloaderClass = FindClassByPath(DownloaderClassPath);
+	for (const AActor* Actor : World->GetActors())
+	{
+		if (Actor->IsA(DownloaderClass))
+		{
+			return true;
+		}
+	}
+	return false;
+}
+
+void UConsoleLauncherGameInstance::FinishUpdate()
+{
+	const FUserInterfaceAccess Access = System();
+	const bool bFinished = Access.ReadBool(TEXT("Down_Load_Asset_isok"));
+	Tally.RecordFlags(Access.ReadBool(TEXT("Down_timer_out")), Access.ReadBool(TEXT("Down_space_no_enough")));
+	View.Summary(Tally, Access.ReadInt(TEXT("Down_Load_current_Company")), Access.ReadInt(TEXT("Down_Load_Company")),
+		bFinished);
+	UpdateStatus = !bFinished ? StatusUnfinished : Tally.SawFailure() ? StatusFailed : StatusOk;
+	if (!Options.bLaunch)
+	{
+		EndRun(UpdateStatus);
+		return;
+	}
+	if (UpdateStatus != StatusOk)
+	{
+		View.Message(TEXT("Brannoch is not started, since the update did not succeed."));
+		EndRun(UpdateStatus);
+		return;
+	}
+	StartCompanion();
+}
+
+bool UConsoleLauncherGameInstance::IsCompanionRunning() const
+{
+	bool bRunning = false;
+	return System().CallForBool(TEXT("G_program_Detection"), bRunning) && bRunning;
+}
+
+void UConsoleLauncherGameInstance::StartCompanion()
+{
+	if (IsCompanionRunning())
+	{
+		View.Message(TEXT("Brannoch is already running."));
+		EndRun(UpdateStatus);
+		return;
+	}
+	View.Message(TEXT("Starting Brannoch..."));
+	System().Call(TEXT("G_program_Start"));
+	PollsLeft = CompanionStartPolls;
+	PollAgainIn(CompanionPollSeconds, &ThisClass::PollCompanionStart);
+}
+
+void UConsoleLauncherGameInstance::PollCompanionStart()
+{
+	if (IsCompanionRunning())
+	{
+		View.Message(TEXT("Brannoch is running."));
+		EndRun(UpdateStatus);
+	}
+	else if (--PollsLeft > 0)
+	{
+		PollAgainIn(CompanionPollSeconds, &ThisClass::PollCompanionStart);
+	}
+	else
+	{
+		View.Message(TEXT("Brannoch did not start: no process of it appeared."));
+		EndRun(StatusFailed);
+	}
+}
+
+void UConsoleLauncherGameInstance::StopCompanion()
+{
+	if (!IsCompanionRunning())
+	{
+		View.Message(TEXT("Brannoch is not running."));
+		EndStop(StatusOk);
+		return;
+	}
+	System().Call(TEXT("G_program_Stop"));
+	PollsLeft = CompanionStopPolls;
+	PollAgainIn(CompanionPollSeconds, &ThisClass::PollCompanionStop);
+}
+
+void UConsoleLauncherGameInstance::PollCompanionStop()
+{
+	if (!IsCompanionRunning())
+	{
+		View.Message(TEXT("Brannoch stopped."));
+		EndStop(StatusOk);
+	}
+	else if (--PollsLeft > 0)
+	{
+		// One stop ends one process; another may still be there.
+		System().Call(TEXT("G_program_Stop"));
+		PollAgainIn(CompanionPollSeconds, &ThisClass::PollCompanionStop);
+	}
+	else
+	{
+		View.Message(TEXT("Brannoch is still running."));
+		EndStop(StatusFailed);
+	}
+}
+
+void UConsoleLauncherGameInstance::EndStop(int32 ExitStatus)
+{
+	if (Options.bStatus)
+	{
+		PrintCompanionStatus();
+	}
+	EndRun(ExitStatus);
+}
+
+void UConsoleLauncherGameInstance::PrintCompanionStatus()
+{
+	if (!IsCompanionRunning())
+	{
+		View.Message(TEXT("Brannoch: not running"));
+		return;
+	}
+	bool bWindow = false;
+	System().CallForBool(TEXT("G_program_Window_close"), bWindow);
+	View.Message(bWindow ? TEXT("Brannoch: running, window shown") : TEXT("Brannoch: running, no window shown"));
+}
+
+void UConsoleLauncherGameInstance::PollAgainIn(float Seconds, FPollStep Step)
+{
+	GetWorld()->GetTimerManager().SetTimer(PollTimer, this, Step, Seconds);
+}
+
+void UConsoleLauncherGameInstance::EndRun(int32 ExitStatus)
+{
+	if (UWorld* World = GetWorld())
+	{
+		World->GetTimerManager().ClearTimer(PollTimer);
+	}
+	FEngineLoop::RequestExitWithStatus(ExitStatus);
+}

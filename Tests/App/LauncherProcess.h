@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// One run of a program as a separate process, with what it wrote and how it ended.
+struct FLauncherRun
+{
+	int ExitStatus = -1; // the exit status, or -1 when it did not exit normally (or could not start)
+	std::string Out;     // standard output (under a pseudo-terminal: everything the terminal showed)
+	std::string Err;     // standard error (empty under a pseudo-terminal, where it is merged into Out)
+};
+
+// Runs Program with Arguments, standard input closed, until it ends; a run that goes past a generous cap
+// is killed, as a guard against a hanging test, and reported as not exited.
+FLauncherRun RunProcess(const std::string& Program, const std::vector<std::string>& Arguments);
+
+// As RunProcess, with the program on a pseudo-terminal of its own (through util-linux `script`), so that it
+// finds its output to be a terminal.
+FLauncherRun RunProcessOnTerminal(const std::string& Program, const std::vector<std::string>& Arguments);
