@@ -35,25 +35,28 @@ void AppendUtf8(std::string& Out, char32_t CodePoint)
 }
 
 FUTF16ToTCHAR::FUTF16ToTCHAR(const UTF16CHAR* Source)
+	: FUTF16ToTCHAR(Source, Source ? static_cast<int32>(std::char_traits<char16_t>::length(Source)) : 0)
 {
-	if (!Source)
+}
+
+FUTF16ToTCHAR::FUTF16ToTCHAR(const UTF16CHAR* Source, int32 Count)
+{
+	Converted.reserve(static_cast<size_t>(Count));
+	for (int32 Index = 0; Index < Count; ++Index)
 	{
-		return;
-	}
-	for (const UTF16CHAR* Unit = Source; *Unit; ++Unit)
-	{
-		if (IsHighSurrogate(*Unit) && IsLowSurrogate(Unit[1]))
+		const UTF16CHAR Unit = Source[Index];
+		if (IsHighSurrogate(Unit) && Index + 1 < Count && IsLowSurrogate(Source[Index + 1]))
 		{
-			AppendUtf8(Converted, 0x10000 + ((static_cast<char32_t>(*Unit) - 0xD800) << 10) + (Unit[1] - 0xDC00));
-			++Unit;
+			AppendUtf8(Converted, 0x10000 + ((static_cast<char32_t>(Unit) - 0xD800) << 10) + (Source[Index + 1] - 0xDC00));
+			++Index;
 		}
-		else if (IsHighSurrogate(*Unit) || IsLowSurrogate(*Unit))
+		else if (IsHighSurrogate(Unit) || IsLowSurrogate(Unit))
 		{
 			AppendUtf8(Converted, ReplacementCharacter);
 		}
 		else
 		{
-			AppendUtf8(Converted, *Unit);
+			AppendUtf8(Converted, Unit);
 		}
 	}
 }

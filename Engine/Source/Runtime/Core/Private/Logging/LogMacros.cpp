@@ -3,8 +3,6 @@
 #include "Logging/OutputDeviceRedirector.h"
 
 #include <cstdarg>
-#include <cstdio>
-#include <string>
 
 DEFINE_LOG_CATEGORY(LogTemp, Log)
 
@@ -28,15 +26,7 @@ void LogfImpl(const FLogCategory& Category, ELogVerbosity::Type Verbosity, const
 {
 	va_list Args;
 	va_start(Args, Format);
-	va_list Copy;
-	va_copy(Copy, Args);
-	const int Needed = std::vsnprintf(nullptr, 0, Format, Copy);
-	va_end(Copy);
-	std::string Message(Needed > 0 ? static_cast<size_t>(Needed) : 0, '\0');
-	if (Needed > 0)
-	{
-		std::vsnprintf(Message.data(), Message.size() + 1, Format, Args);
-	}
+	const FString Message = FString::PrintfV(Format, Args);
 	va_end(Args);
-	FOutputDeviceRedirector::Get().Log(Category.GetCategoryName(), Verbosity, Message.c_str());
+	FOutputDeviceRedirector::Get().Log(Category.GetCategoryName(), Verbosity, *Message);
 }

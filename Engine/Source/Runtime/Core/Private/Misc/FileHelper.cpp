@@ -1,5 +1,6 @@
 #include "Misc/FileHelper.h"
 
+#include "Containers/StringConv.h"
 #include "HAL/FileSystemInternal.h"
 #include "Misc/Paths.h"
 
@@ -62,58 +63,18 @@ bool ReadWholeFile(const TCHAR* Filename, std::string& OutBytes)
 	}
 }
 
-void AppendUtf8(std::string& Out, uint32 CodePoint)
+// UTF-16 after its byte-order mark.
+FString Utf16ToText(std::string_view Bytes, bool bBigEndian)
 {
-	if (CodePoint < 0x80)
-	{
-		Out += static_cast<char>(CodePoint);
-	}
-	else if (CodePoint < 0x800)
-	{
-		Out += static_cast<char>(0xC0 | (CodePoint >> 6));
-		Out += static_cast<char>(0x80 | (CodePoint & 0x3F));
-	}
-	else if (CodePoint < 0x10000)
-	{
-		Out += static_cast<char>(0xE0 | (CodePoint >> 12));
-		Out += static_cast<char>(0x80 | ((CodePoint >> 6) & 0x3F));
-		Out += static_cast<char>(0x80 | (CodePoint & 0x3F));
-	}
-	else
-	{
-		Out += static_cast<char>(0xF0 | (CodePoint >> 18));
-		Out += static_cast<char>(0x80 | ((CodePoint >> 12) & 0x3F));
-		Out += static_cast<char>(0x80 | ((CodePoint >> 6) & 0x3F));
-		Out += static_cast<char>(0x80 | (CodePoint & 0x3F));
-	}
-}
-
-// UTF-16 after its byte-order mark; an unpaired surrogate becomes U+FFFD.
-std::string Utf16ToUtf8(std::string_view Bytes, bool bBigEndian)
-{
-	std::string Out;
-	Out.reserve(Bytes.size());
-	const auto UnitAt = [&](size_t Index) -> uint32 {
-		const uint8 First = static_cast<uint8>(Bytes[Index]);
-		const uint8 Second = static_cast<uint8>(Bytes[Index + 1]);
-		return bBigEndian ? (First << 8 | Second) : (Second << 8 | First);
-	};
+	std::u16string Units;
+	Units.reserve(Bytes.size() / 2);
 	for (size_t Index = 2; Index + 1 < Bytes.size(); Index += 2)
 	{
-		const uint32 Unit = UnitAt(Index);
-		if (Unit >= 0xD800 && Unit < 0xDC00 && Index + 3 < Bytes.size())
-		{
-			const uint32 Low = UnitAt(Index + 2);
-			if (Low >= 0xDC00 && Low < 0xE000)
-			{
-				AppendUtf8(Out, 0x10000 + ((Unit - 0xD800) << 10) + (Low - 0xDC00));
-				Index += 2;
-				continue;
-			}
-		}
-		AppendUtf8(Out, (Unit >= 0xD800 && Unit < 0xE000) ? 0xFFFD : Unit);
+		const uint8 First = static_cast<uint8>(Bytes[Index]);
+		const uint8 Second = static_cast<uint8>(Bytes[Index + 1]);
+		Units += static_cast<char16_t>(bBigEndian ? (First << 8 | Second) : (Second << 8 | First));
 	}
-	return Out;
+	return FUTF16ToTCHAR(Units.data(), static_cast<int32>(Units.size())).ToString();
 }
 }
 
@@ -128,7 +89,7 @@ bool FFileHelper::LoadFileToString(FString& Result, const TCHAR* Filename)
 	const std::string_view View = Bytes;
 	if (View.size() % 2 == 0 && (View.starts_with("\xFF\xFE") || View.starts_with("\xFE\xFF")))
 	{
-		Result = FString(Utf16ToUtf8(View, View[0] == '\xFE'));
+		Result = Utf16ToText(View, View[0] == '\xFE');
 	}
 	else if (View.starts_with("\xEF\xBB\xBF"))
 	{

@@ -2,6 +2,7 @@
 
 #include "CoreTypes.h"
 
+#include <cstdarg>
 #include <string>
 #include <string_view>
 
@@ -58,6 +59,7 @@ public:
 
 	static FString FromInt(int32 Value) { return FString(std::to_string(Value)); }
 	static FString Printf(const TCHAR* Format, ...) __attribute__((format(printf, 1, 2)));
+	static FString PrintfV(const TCHAR* Format, va_list Args);
 
 private:
 	std::string Data;
