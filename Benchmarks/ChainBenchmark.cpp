@@ -1,16 +1,14 @@
-// The whole update chain beside curl, on loopback, side by side in one run:
+// The staged launcher, run as a separate process exactly as a user runs it, on loopback:
 //   - 2,000 program files of 4 KiB on a first run (new version, every file fetched), beside one curl process
 //     fetching the same URLs one after another into files (-K with a url/output pair per file);
-//   - one 1 GiB program file, beside curl -o.
-// The chain runs in a child process of this program (the engine loop with the module's game instance), so
-// its wall time and peak resident memory are those of a process that did nothing else; curl is timed the
-// same way. The bucket server runs in this process and serves both. Each side runs three times by turns
-// after one untimed run each; the medians are compared.
+//   - one 1 GiB program file, beside curl -o;
+//   - a second run that changes nothing, over 10,000 and then 20,000 necessary assets in one folder.
+// Each launcher run gets a fresh copy of the staged tree (executable and Config/) in a temporary folder, so
+// no run finds another's Saved/; the reruns share the one tree their first run installed, which a run that
+// changes nothing leaves as it found it. Every process is timed by wall clock from fork to wait4, and its
+// peak resident memory is the ru_maxrss wait4 reports for it. The bucket server runs in this process and
+// serves both sides. Each side runs once untimed, then three times (by turns beside curl); medians compare.
 #include "BucketServer.h"
-#include "EngineLoop.h"
-#include "HAL/PlatformProcess.h"
-#include "UObject/UObjectGlobals.h"
-#include "corv_GameInstance.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -19,10 +17,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -30,9 +29,17 @@ namespace
 {
 namespace fs = std::filesystem;
 
-constexpr const char* ChainMode = "--chain";
 constexpr const char* BasePath = "Wexmoor/Windows/";
-constexpr double ChainTimeLimitSeconds = 900.0;
+constexpr const char* AssetFolder = "assets";
+constexpr int Rounds = 3;
+// A run that goes past this is ended by SIGALRM and counts as failed; no loopback run comes near it.
+constexpr unsigned ChildTimeLimitSeconds = 600;
+
+struct FFile
+{
+	std::string Name;
+	uint64_t Size = 0;
+};
 
 struct FRun
 {
@@ -41,8 +48,37 @@ struct FRun
 	bool bSucceeded = false;
 };
 
-// Runs Arguments[0] (a path) with the arguments, output to /dev/null, and measures it.
-FRun RunChild(const std::vector<std::string>& Arguments)
+// An open file descriptor, closed when the owner goes.
+class FFileDescriptor
+{
+public:
+	explicit FFileDescriptor(int InDescriptor) : Descriptor(InDescriptor) {}
+	~FFileDescriptor()
+	{
+		if (Descriptor >= 0)
+		{
+			::close(Descriptor);
+		}
+	}
+	FFileDescriptor(const FFileDescriptor&) = delete;
+	FFileDescriptor& operator=(const FFileDescriptor&) = delete;
+
+	int Get() const { return Descriptor; }
+
+private:
+	int Descriptor;
+};
+
+// The end of a file, to show what a failed run said.
+void PrintTail(const fs::path& Path)
+{
+	std::ifstream In(Path, std::ios::binary);
+	const std::string Text((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+	std::fprintf(stderr, "%s\n", Text.substr(Text.size() > 2000 ? Text.size() - 2000 : 0).c_str());
+}
+
+// Runs Arguments[0] (a path) with the arguments, standard output and error into OutputPath, and measures it.
+FRun RunChild(const std::vector<std::string>& Arguments, const fs::path& OutputPath)
 {
 	std::vector<char*> Argv;
 	for (const std::string& Argument : Arguments)
@@ -55,9 +91,11 @@ FRun RunChild(const std::vector<std::string>& Arguments)
 	const pid_t Child = ::fork();
 	if (Child == 0)
 	{
-		const int Null = ::open("/dev/null", O_WRONLY);
-		::dup2(Null, STDOUT_FILENO);
-		::dup2(Null, STDERR_FILENO);
+		// The timer survives exec, so it bounds the program itself.
+		::alarm(ChildTimeLimitSeconds);
+		const FFileDescriptor Output(::open(OutputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+		::dup2(Output.Get(), STDOUT_FILENO);
+		::dup2(Output.Get(), STDERR_FILENO);
 		::execv(Argv[0], Argv.data());
 		::_exit(127);
 	}
@@ -71,52 +109,36 @@ FRun RunChild(const std::vector<std::string>& Arguments)
 	Run.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
 	Run.PeakKiB = Usage.ru_maxrss;
 	Run.bSucceeded = WIFEXITED(Status) && WEXITSTATUS(Status) == 0;
+	if (!Run.bSucceeded)
+	{
+		std::fprintf(stderr, "%s ended with status %d; its output ends:\n", Argv[0], Status);
+		PrintTail(OutputPath);
+	}
 	return Run;
 }
 
-std::string SelfPath()
+// The staged launcher and its project folder: the executable sits in <project>/Binaries/Linux/ and finds
+// its project three folders up, under the project's own name.
+const fs::path StagedProgram = CORV_STAGED_PROGRAM;
+fs::path StagedProject()
 {
-	return fs::read_symlink("/proc/self/exe").string();
+	return StagedProgram.parent_path().parent_path().parent_path();
 }
 
-// The child: a staged project whose executable folder is BaseDir, the engine loop with the module's game
-// instance, one call of G_Down_Load_program, frames until the last phase has finished.
-int RunChain(const std::string& BaseDir, const std::string& Endpoint)
+// A copy of the staged tree below Folder; returns the copy's project folder.
+fs::path CopyStage(const fs::path& Folder)
 {
-	FPlatformProcess::OverrideBaseDir(FString(BaseDir));
-	std::vector<std::string> Arguments = {"corvessa",
-		"-ini:Engine:[/Script/EngineSettings.GameMapsSettings]:GameInstanceClass=/Script/corvessa.corv_GameInstance",
-		"-ini:Game:[/Script/corvessa.corv_GameInstance]:BucketEndpoint=" + Endpoint};
-	std::vector<char*> Argv;
-	for (std::string& Argument : Arguments)
-	{
-		Argv.push_back(Argument.data());
-	}
+	const fs::path Project = Folder / StagedProject().filename();
+	const fs::path Binaries = Project / fs::relative(StagedProgram.parent_path(), StagedProject());
+	fs::create_directories(Binaries);
+	fs::copy_file(StagedProgram, Binaries / StagedProgram.filename());
+	fs::copy(StagedProject() / "Config", Project / "Config", fs::copy_options::recursive);
+	return Project;
+}
 
-	FEngineLoop Loop;
-	if (Loop.PreInit(static_cast<int32>(Argv.size()), Argv.data()) != 0 || Loop.Init() != 0)
-	{
-		return 2;
-	}
-	auto* GameInstance = Cast<Ucorv_GameInstance>(Loop.GetGameInstance());
-	if (!GameInstance)
-	{
-		return 3;
-	}
-	const auto Start = std::chrono::steady_clock::now();
-	GameInstance->G_Down_Load_program();
-	while (!GameInstance->Down_Load_Asset_isok)
-	{
-		if (std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count() > ChainTimeLimitSeconds)
-		{
-			return 4;
-		}
-		Loop.WaitForNextFrame();
-		Loop.Tick();
-	}
-	const bool bClean = GameInstance->Down_Load_program_isok && !GameInstance->Down_timer_out;
-	Loop.Exit();
-	return bClean ? 0 : 5;
+fs::path ProgramIn(const fs::path& Project)
+{
+	return Project / fs::relative(StagedProgram, StagedProject());
 }
 
 void WriteFile(const fs::path& Path, const std::string& Bytes)
@@ -125,56 +147,62 @@ void WriteFile(const fs::path& Path, const std::string& Bytes)
 	std::ofstream(Path, std::ios::binary) << Bytes;
 }
 
-// A bucket with the given program files (name below program/, size) and empty asset lists, a fresh staged
-// project beside it, and a folder for curl's copies.
-struct FScenario
+void WriteBody(const fs::path& Path, uint64_t Size)
 {
-	fs::path Root;
-	fs::path Bucket() const { return Root / "bucket" / BasePath; }
-	fs::path ProjectDir() const { return Root / "corvessa"; }
-	fs::path BaseDir() const { return ProjectDir() / "Binaries/Linux/"; }
-	fs::path CurlDir() const { return Root / "curl"; }
-};
-
-FScenario StageScenario(const fs::path& Root, const std::vector<std::pair<std::string, uint64_t>>& Files)
-{
-	FScenario Scenario{Root};
-	fs::create_directories(Scenario.BaseDir());
-	fs::create_directories(Scenario.CurlDir());
-	std::string List = R"({"version_number":"1.0.0","List":[)";
-	const std::string Block(1 << 20, 'c');
-	for (size_t Index = 0; Index < Files.size(); ++Index)
+	static const std::string Block(1 << 20, 'c');
+	fs::create_directories(Path.parent_path());
+	std::ofstream Out(Path, std::ios::binary);
+	for (uint64_t Written = 0; Written < Size;)
 	{
-		const auto& [Name, Size] = Files[Index];
-		List += (Index ? "," : "") + std::string(R"({"Down_Url":")") + Name + R"(","Down_save_path":"Wexmoor/)" + Name + R"("})";
-		fs::create_directories((Scenario.Bucket() / "program" / Name).parent_path());
-		std::ofstream Out(Scenario.Bucket() / "program" / Name, std::ios::binary);
-		for (uint64_t Written = 0; Written < Size;)
-		{
-			const uint64_t Chunk = std::min<uint64_t>(Block.size(), Size - Written);
-			Out.write(Block.data(), static_cast<std::streamsize>(Chunk));
-			Written += Chunk;
-		}
+		const uint64_t Chunk = std::min<uint64_t>(Block.size(), Size - Written);
+		Out.write(Block.data(), static_cast<std::streamsize>(Chunk));
+		Written += Chunk;
 	}
-	List += "]}";
-	WriteFile(Scenario.Bucket() / "json/package_down.json", List);
-	WriteFile(Scenario.Bucket() / "json/DownLoadInfos.json", R"({"version_number":"1","List":[]})");
-	WriteFile(Scenario.Bucket() / "json/DownCompanyInfos.json", R"({"List":[]})");
-	return Scenario;
 }
 
-bool AllFilesArrived(const fs::path& Folder, const std::vector<std::pair<std::string, uint64_t>>& Files)
+// A bucket below Root/bucket with the given program files (package version 1.0.0, each saved as
+// Wexmoor/<name>), the given necessary assets (all in one folder) and no companies.
+fs::path StageBucket(const fs::path& Root, const std::vector<FFile>& ProgramFiles, const std::vector<FFile>& Assets)
 {
-	for (const auto& [Name, Size] : Files)
+	const fs::path Bucket = Root / "bucket";
+	const fs::path Base = Bucket / BasePath;
+	std::string Package = R"({"version_number":"1.0.0","List":[)";
+	for (size_t Index = 0; Index < ProgramFiles.size(); ++Index)
+	{
+		const std::string& Name = ProgramFiles[Index].Name;
+		Package += (Index ? "," : "") + std::string(R"({"Down_Url":")") + Name + R"(","Down_save_path":"Wexmoor/)" + Name + R"("})";
+		WriteBody(Base / "program" / Name, ProgramFiles[Index].Size);
+	}
+	WriteFile(Base / "json/package_down.json", Package + "]}");
+	std::string Necessary = R"({"version_number":"1","List":[)";
+	for (size_t Index = 0; Index < Assets.size(); ++Index)
+	{
+		Necessary += (Index ? "," : "") + std::string(R"({"SelfName":")") + Assets[Index].Name + R"(","DownPath":")" +
+			AssetFolder + R"(","Company_ID":-1,"Asset_version":"1.0.0"})";
+		WriteBody(Base / "asset" / AssetFolder / Assets[Index].Name, Assets[Index].Size);
+	}
+	WriteFile(Base / "json/DownLoadInfos.json", Necessary + "]}");
+	WriteFile(Base / "json/DownCompanyInfos.json", R"({"List":[]})");
+	return Bucket;
+}
+
+bool AllFilesArrived(const fs::path& Folder, const std::vector<FFile>& Files)
+{
+	for (const FFile& File : Files)
 	{
 		std::error_code Error;
-		if (fs::file_size(Folder / Name, Error) != Size || Error)
+		if (fs::file_size(Folder / File.Name, Error) != File.Size || Error)
 		{
-			std::fprintf(stderr, "missing or short: %s\n", (Folder / Name).c_str());
+			std::fprintf(stderr, "missing or short: %s\n", (Folder / File.Name).c_str());
 			return false;
 		}
 	}
 	return true;
+}
+
+bool AllSucceeded(const std::vector<FRun>& Runs)
+{
+	return std::all_of(Runs.begin(), Runs.end(), [](const FRun& Run) { return Run.bSucceeded; });
 }
 
 double Median(std::vector<double> Values)
@@ -183,139 +211,200 @@ double Median(std::vector<double> Values)
 	return Values[Values.size() / 2];
 }
 
-// Prints each side's rounds and median, the ratio of the medians and the chain's peak memory against the
-// body. A memory target of 0 reports no memory ratio.
-void Report(const char* Name, const std::vector<FRun>& Chain, const std::vector<FRun>& Curl, uint64_t BodyBytes,
-	double TimeTarget, double MemoryTarget)
+struct FSummary
 {
-	auto PrintSide = [](const char* Side, const std::vector<FRun>& Runs) {
-		std::vector<double> Seconds;
-		long PeakKiB = 0;
-		std::printf("  %-6s", Side);
-		for (const FRun& Run : Runs)
-		{
-			std::printf(" %7.3f s%s", Run.Seconds, Run.bSucceeded ? "" : " (FAILED)");
-			Seconds.push_back(Run.Seconds);
-			PeakKiB = std::max(PeakKiB, Run.PeakKiB);
-		}
-		std::printf("   median %7.3f s   peak %8.1f MiB\n", Median(Seconds), PeakKiB / 1024.0);
-		return std::pair(Median(Seconds), PeakKiB);
-	};
-	std::printf("%s\n", Name);
-	const auto [ChainSeconds, ChainPeakKiB] = PrintSide("chain:", Chain);
-	const auto [CurlSeconds, CurlPeakKiB] = PrintSide("curl:", Curl);
-	const double TimeRatio = ChainSeconds / CurlSeconds;
-	std::printf("  time ratio chain/curl (medians): %.2f (target <= %.2f) %s\n", TimeRatio, TimeTarget,
-		TimeRatio <= TimeTarget ? "met" : "MISSED");
-	if (MemoryTarget > 0.0)
+	double MedianSeconds = 0.0;
+	long PeakKiB = 0; // the highest of the rounds
+};
+
+// "  chain:   1.234 s   1.200 s   1.250 s   median   1.234 s   peak     16.5 MiB"
+FSummary PrintSide(const char* Side, const std::vector<FRun>& Runs)
+{
+	std::vector<double> Seconds;
+	FSummary Summary;
+	std::printf("  %-6s", Side);
+	for (const FRun& Run : Runs)
 	{
-		const double MemoryRatio = ChainPeakKiB * 1024.0 / static_cast<double>(BodyBytes);
-		std::printf("  chain peak / body: %.2f (target <= %.2f) %s\n", MemoryRatio, MemoryTarget,
-			MemoryRatio <= MemoryTarget ? "met" : "MISSED");
+		std::printf(" %7.3f s%s", Run.Seconds, Run.bSucceeded ? "" : " (FAILED)");
+		Seconds.push_back(Run.Seconds);
+		Summary.PeakKiB = std::max(Summary.PeakKiB, Run.PeakKiB);
 	}
+	Summary.MedianSeconds = Median(Seconds);
+	std::printf("   median %7.3f s   peak %8.1f MiB\n", Summary.MedianSeconds, Summary.PeakKiB / 1024.0);
+	return Summary;
 }
 
-// Stages the scenario and serves it; after one untimed run of each side (the first transfer after staging
-// pays for the freshly written files and memory), runs the chain and curl by turns and reports.
-bool RunScenario(const fs::path& Root, const char* Name, const std::vector<std::pair<std::string, uint64_t>>& Files,
-	bool bOneCurlOutput, double MemoryTarget)
+void PrintRatio(const char* Label, double Ratio, double Target)
 {
-	constexpr int Rounds = 3;
-	const FScenario Scenario = StageScenario(Root, Files);
-	corv::tools::BucketServer Server(Scenario.Root / "bucket");
+	std::printf("  %s: %.2f (target <= %.2f) %s\n", Label, Ratio, Target, Ratio <= Target ? "met" : "MISSED");
+}
+
+// A first run of the launcher beside curl fetching the same files. Each launcher run starts from a fresh
+// copy of the stage (no stored list: a first run), each curl run from an empty folder, and neither with
+// dirty pages waiting for the disk, so no run pays for another's writes. The first run of each side is
+// untimed: it pays for the freshly written bucket.
+bool RunFirstRunScenario(const fs::path& Root, const char* Name, const std::vector<FFile>& Files, bool bOneCurlOutput,
+	double MemoryTarget)
+{
+	const fs::path Bucket = StageBucket(Root, Files, {});
+	corv::tools::BucketServer Server(Bucket);
 	if (!Server.Start())
 	{
 		std::fprintf(stderr, "bucket server did not start\n");
 		return false;
 	}
 	const std::string Endpoint = Server.Url("");
+	const fs::path CurlDir = Root / "curl";
+	const fs::path Output = Root / "output.txt";
 
 	std::vector<std::string> CurlArguments = {"/usr/bin/curl", "-s", "-S", "-f", "--create-dirs"};
 	if (bOneCurlOutput)
 	{
 		CurlArguments.insert(CurlArguments.end(),
-			{"-o", (Scenario.CurlDir() / Files[0].first).string(), Endpoint + BasePath + "program/" + Files[0].first});
+			{"-o", (CurlDir / Files[0].Name).string(), Endpoint + BasePath + "program/" + Files[0].Name});
 	}
 	else
 	{
-		const fs::path Config = Scenario.Root / "curl.cfg";
+		const fs::path Config = Root / "curl.cfg";
 		std::ofstream Out(Config);
-		for (const auto& [File, Size] : Files)
+		for (const FFile& File : Files)
 		{
-			Out << "url = \"" << Endpoint << BasePath << "program/" << File << "\"\n";
-			Out << "output = \"" << (Scenario.CurlDir() / File).string() << "\"\n";
+			Out << "url = \"" << Endpoint << BasePath << "program/" << File.Name << "\"\n";
+			Out << "output = \"" << (CurlDir / File.Name).string() << "\"\n";
 		}
 		Out.close();
 		CurlArguments.insert(CurlArguments.end(), {"-K", Config.string()});
 	}
 
-	// Each run starts from an empty target (for the chain: no stored list, so a first run) and with no dirty
-	// pages waiting for the disk, so no run pays for another's writes.
 	bool bAllArrived = true;
-	auto RunChainOnce = [&] {
-		fs::remove_all(Scenario.ProjectDir() / "Saved");
+	int LauncherRuns = 0;
+	auto RunLauncherOnce = [&] {
+		const fs::path Folder = Root / ("launcher-" + std::to_string(LauncherRuns++));
+		const fs::path Project = CopyStage(Folder);
 		::sync();
-		const FRun Run = RunChild({SelfPath(), ChainMode, Scenario.BaseDir().string() + "/", Endpoint});
-		bAllArrived = AllFilesArrived(Scenario.ProjectDir() / "Saved/project/Wexmoor", Files) && bAllArrived;
-		fs::remove_all(Scenario.ProjectDir() / "Saved");
+		const FRun Run = RunChild({ProgramIn(Project).string(),
+			"-ini:Game:[/Script/corvessa.corv_GameInstance]:BucketEndpoint=" + Endpoint}, Output);
+		bAllArrived = AllFilesArrived(Project / "Saved/project/Wexmoor", Files) && bAllArrived;
+		fs::remove_all(Folder);
 		return Run;
 	};
 	auto RunCurlOnce = [&] {
-		fs::remove_all(Scenario.CurlDir());
-		fs::create_directories(Scenario.CurlDir());
+		fs::create_directories(CurlDir);
 		::sync();
-		const FRun Run = RunChild(CurlArguments);
-		bAllArrived = AllFilesArrived(Scenario.CurlDir(), Files) && bAllArrived;
-		fs::remove_all(Scenario.CurlDir());
+		const FRun Run = RunChild(CurlArguments, Output);
+		bAllArrived = AllFilesArrived(CurlDir, Files) && bAllArrived;
+		fs::remove_all(CurlDir);
 		return Run;
 	};
 
-	RunChainOnce();
+	RunLauncherOnce();
 	RunCurlOnce();
 	std::vector<FRun> Chain;
 	std::vector<FRun> Curl;
 	for (int Round = 0; Round < Rounds; ++Round)
 	{
-		Chain.push_back(RunChainOnce());
+		Chain.push_back(RunLauncherOnce());
 		Curl.push_back(RunCurlOnce());
 	}
+	Server.Stop();
 
 	uint64_t BodyBytes = 0;
-	for (const auto& [File, Size] : Files)
+	for (const FFile& File : Files)
 	{
-		BodyBytes += Size;
+		BodyBytes += File.Size;
 	}
-	Report(Name, Chain, Curl, BodyBytes, 1.5, MemoryTarget);
-	Server.Stop();
-	fs::remove_all(Scenario.Root);
-	const auto Succeeded = [](const FRun& Run) { return Run.bSucceeded; };
-	return bAllArrived && std::all_of(Chain.begin(), Chain.end(), Succeeded) && std::all_of(Curl.begin(), Curl.end(), Succeeded);
+	std::printf("%s\n", Name);
+	const FSummary ChainSummary = PrintSide("chain:", Chain);
+	const FSummary CurlSummary = PrintSide("curl:", Curl);
+	PrintRatio("time ratio chain/curl (medians)", ChainSummary.MedianSeconds / CurlSummary.MedianSeconds, 1.5);
+	if (MemoryTarget > 0.0)
+	{
+		PrintRatio("chain peak / body", ChainSummary.PeakKiB * 1024.0 / static_cast<double>(BodyBytes), MemoryTarget);
+	}
+	std::fflush(stdout);
+	return bAllArrived && AllSucceeded(Chain) && AllSucceeded(Curl);
 }
 
-int RunDriver()
+// A second run that changes nothing, over Count necessary assets in one folder: one launcher run installs
+// them (untimed), one more warms up, then the timed runs follow on the same tree. A run passes when it ends
+// cleanly having fetched the three lists and nothing else.
+bool RunNoChangeRerun(const fs::path& Root, int Count, FSummary& OutSummary)
+{
+	std::vector<FFile> Assets;
+	for (int Index = 0; Index < Count; ++Index)
+	{
+		char Name[32];
+		std::snprintf(Name, sizeof(Name), "asset_%06d.pak", Index);
+		Assets.push_back({Name, 64});
+	}
+	const std::vector<FFile> ProgramFiles = {{"Brannoch.exe", 4096}};
+	const fs::path Bucket = StageBucket(Root, ProgramFiles, Assets);
+	corv::tools::BucketServer Server(Bucket);
+	if (!Server.Start())
+	{
+		std::fprintf(stderr, "bucket server did not start\n");
+		return false;
+	}
+	const fs::path Project = CopyStage(Root / "launcher");
+	const fs::path Output = Root / "output.txt";
+	const std::vector<std::string> Arguments = {ProgramIn(Project).string(),
+		"-ini:Game:[/Script/corvessa.corv_GameInstance]:BucketEndpoint=" + Server.Url("")};
+
+	const FRun Install = RunChild(Arguments, Output);
+	bool bPassed = Install.bSucceeded && AllFilesArrived(Project / "Saved/project/Wexmoor", ProgramFiles) &&
+		AllFilesArrived(Project / "Saved/project/Wexmoor/Brannoch" / AssetFolder, Assets);
+	auto RerunOnce = [&] {
+		Server.ClearRequests();
+		::sync();
+		const FRun Run = RunChild(Arguments, Output);
+		const size_t Requests = Server.RequestedPaths().size();
+		if (Requests != 3)
+		{
+			std::fprintf(stderr, "a no-change run made %zu requests, not the three lists\n", Requests);
+			bPassed = false;
+		}
+		return Run;
+	};
+	RerunOnce();
+	std::vector<FRun> Runs;
+	for (int Round = 0; Round < Rounds; ++Round)
+	{
+		Runs.push_back(RerunOnce());
+	}
+	Server.Stop();
+
+	char Name[96];
+	std::snprintf(Name, sizeof(Name), "no-change rerun, %d,%03d entries in one folder", Count / 1000, Count % 1000);
+	std::printf("%s\n", Name);
+	OutSummary = PrintSide("chain:", Runs);
+	std::fflush(stdout);
+	return bPassed && AllSucceeded(Runs);
+}
+}
+
+int main()
 {
 	const fs::path Root = fs::temp_directory_path() / ("corv-chain-bench-" + std::to_string(::getpid()));
 	fs::remove_all(Root);
 
-	std::vector<std::pair<std::string, uint64_t>> SmallFiles;
+	std::vector<FFile> SmallFiles;
 	for (int Index = 0; Index < 2000; ++Index)
 	{
 		char Name[32];
 		std::snprintf(Name, sizeof(Name), "files/f%04d.bin", Index);
-		SmallFiles.emplace_back(Name, 4096);
+		SmallFiles.push_back({Name, 4096});
 	}
-	const bool bSmall = RunScenario(Root / "small", "2,000 files of 4 KiB, first run", SmallFiles, false, 0.0);
-	const bool bLarge = RunScenario(Root / "large", "one 1 GiB file", {{"big.bin", uint64_t(1) << 30}}, true, 1.3);
-	fs::remove_all(Root);
-	return bSmall && bLarge ? 0 : 1;
-}
-}
+	bool bPassed = RunFirstRunScenario(Root / "small", "2,000 files of 4 KiB, first run", SmallFiles, false, 0.0);
+	fs::remove_all(Root / "small");
+	bPassed = RunFirstRunScenario(Root / "large", "one 1 GiB file", {{"big.bin", uint64_t(1) << 30}}, true, 1.3) && bPassed;
+	fs::remove_all(Root / "large");
 
-int main(int ArgC, char** ArgV)
-{
-	if (ArgC == 4 && std::string(ArgV[1]) == ChainMode)
-	{
-		return RunChain(ArgV[2], ArgV[3]);
-	}
-	return RunDriver();
+	FSummary Rerun10k;
+	FSummary Rerun20k;
+	bPassed = RunNoChangeRerun(Root / "rerun-10000", 10000, Rerun10k) && bPassed;
+	fs::remove_all(Root / "rerun-10000");
+	bPassed = RunNoChangeRerun(Root / "rerun-20000", 20000, Rerun20k) && bPassed;
+	PrintRatio("time ratio 20,000/10,000 (medians)", Rerun20k.MedianSeconds / Rerun10k.MedianSeconds, 3.0);
+	fs::remove_all(Root);
+	return bPassed ? 0 : 1;
 }
