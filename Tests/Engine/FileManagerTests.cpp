@@ -183,7 +183,8 @@ TEST(IFileManagerTest, FindFilesRecursiveGoesLevelByLevel)
 		const std::string Below = Path.ToStdString().substr(Root.size() + 1);
 		Depths.push_back(static_cast<int>(std::count(Below.begin(), Below.end(), '/')));
 	}
-	EXPECT_EQ(Depths, (std::vector<int>{0, 1, 1, 2, 3, 4})) << "shallower matches come first; the link is not entered";
+	EXPECT_EQ(Depths, (std::vector<int>{0, 1, 1, 2, 3, 4}))
+		<< "shallower matches come first; a folder already listed is not listed again through a link";
 	EXPECT_EQ(Found[0].ToStdString(), Root + "/top.bin");
 	EXPECT_EQ(Found.Last().ToStdString(), Root + "/b/x/y/z/target.bin");
 
@@ -205,4 +206,42 @@ TEST(IFileManagerTest, FindFilesRecursiveGoesLevelByLevel)
 	EXPECT_TRUE(None.IsEmpty());
 	IFileManager::Get().FindFilesRecursive(None, Root.c_str(), "", true, true);
 	EXPECT_TRUE(None.IsEmpty()) << "an empty wildcard matches nothing";
+}
+
+// Links to folders are entered, matches keep the path through the link, and every folder is listed once
+// under the shallowest path that reaches it, so loops end and nothing is listed twice.
+TEST(IFileManagerTest, FindFilesRecursiveEntersLinkedFoldersOnce)
+{
+	FTestProject Project;
+	const std::string Root = Project.Path("tree");
+	const std::string Outside = Project.Path("outside");
+	for (const std::string& File : {Root + "/top.bin", Root + "/real/inner.bin", Root + "/a/b/c/far.bin",
+			 Outside + "/out.bin", Outside + "/sub/deep.bin"})
+	{
+		FTestProject::WriteFile(File, "");
+	}
+	std::filesystem::create_directory_symlink(Outside, Root + "/linked");              // out of the tree
+	std::filesystem::create_directory_symlink(Root, Root + "/real/up");                 // back to the start
+	std::filesystem::create_directory_symlink(Root + "/real", Root + "/real/self");     // to its own folder
+	std::filesystem::create_directory_symlink(Outside, Outside + "/sub/again");         // loop beyond the link
+	std::filesystem::create_directory_symlink(Root + "/a/b/c", Root + "/shortcut");     // to a deeper folder
+	std::filesystem::create_symlink(Root + "/gone", Root + "/dangling");
+
+	TArray<FString> Found;
+	IFileManager::Get().FindFilesRecursive(Found, Root.c_str(), "*", true, false);
+	EXPECT_EQ(Sorted(Found), (std::vector<std::string>{Root + "/linked/out.bin", Root + "/linked/sub/deep.bin",
+		Root + "/real/inner.bin", Root + "/shortcut/far.bin", Root + "/top.bin"}));
+	std::vector<size_t> Depths;
+	for (const FString& Path : Found)
+	{
+		Depths.push_back(static_cast<size_t>(std::count(Path.View().begin(), Path.View().end(), '/')));
+	}
+	EXPECT_TRUE(std::is_sorted(Depths.begin(), Depths.end())) << "level by level, links included";
+
+	TArray<FString> Folders;
+	IFileManager::Get().FindFilesRecursive(Folders, Root.c_str(), "*", false, true);
+	EXPECT_EQ(Sorted(Folders), (std::vector<std::string>{Root + "/a", Root + "/a/b", Root + "/a/b/c", Root + "/linked",
+		Root + "/linked/sub", Root + "/linked/sub/again", Root + "/real", Root + "/real/self", Root + "/real/up",
+		Root + "/shortcut"}))
+		<< "a link to a folder is listed as a folder wherever it is met; a folder listed before is not entered again";
 }

@@ -3,6 +3,7 @@
 //
 // Every process of the machine counts, so these tests cannot share the machine with other tests that run
 // processes of the companion's image name: CTest gives them all one resource lock (see CMakeLists.txt).
+#include "Eventually.h"
 #include "FakeCompanionProcess.h"
 #include "TestProject.h"
 #include "UObject/FunctionParams.h"
@@ -14,7 +15,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -27,7 +27,6 @@
 #include <string>
 #include <sys/prctl.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -41,21 +40,6 @@ constexpr const char* CompanionImage = "Brannoch-Win64-Shipping.exe";
 bool HasDisplay()
 {
 	return std::getenv("DISPLAY") != nullptr;
-}
-
-// A bounded wait for something that follows a call a moment later; the bound only guards against a hang.
-bool Eventually(const std::function<bool()>& Condition)
-{
-	const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-	while (!Condition())
-	{
-		if (std::chrono::steady_clock::now() > Deadline)
-		{
-			return false;
-		}
-		std::this_thread::sleep_for(std::chrono::milliseconds(2));
-	}
-	return true;
 }
 
 // Process ids in the order a fresh snapshot lists them.

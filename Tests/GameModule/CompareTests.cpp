@@ -158,6 +158,7 @@ TEST_F(CompareTest, SharedListingAnswersAsASearchPerEntry)
 		OnDisk(File);
 	}
 	std::filesystem::create_directory_symlink(Companion() + "a/b", Companion() + "d/link-to-b");
+	std::filesystem::create_directory_symlink(Companion() + "a", Companion() + "a/b/c/up"); // a loop
 
 	const char* const Names[] = {"x.png", "X.PNG", "x2.png", "y.txt", "z.bin", "q.DAT", "plain", ".hidden", "missing",
 		"*.png", "*.PNG", "?.png", "??.png", "*", "*.*", "?", "*z*", "\xC3\xA9t\xC3\xA9.ogg", "\xC3\x89T\xC3\x89.ogg",
@@ -189,6 +190,10 @@ TEST_F(CompareTest, SharedListingAnswersAsASearchPerEntry)
 	}
 	ASSERT_GT(Expected.Num(), 0);
 	ASSERT_LT(Expected.Num(), Web.Num());
+	bool bThroughLink = false;
+	FString LinkedPath;
+	UDrovik_FunctionBPLibrary::BP_FindsSomething(FString(Companion() + "d"), TEXT("y.txt"), bThroughLink, LinkedPath);
+	ASSERT_EQ(LinkedPath.ToStdString(), Companion() + "d/link-to-b/y.txt") << "the search enters a folder link";
 	EXPECT_EQ(Describe(Compare(Previous, Web, -1)), Describe(Expected));
 }
 

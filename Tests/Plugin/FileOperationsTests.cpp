@@ -75,6 +75,7 @@ TEST(FileOperationsTest, CopysSomethingCopiesWhereTheFileManagerMay)
 		{"onto an existing file", Source, Project.Path("Saved/old.sqlite"), true, Project.Path("Saved/old.sqlite"), "data"},
 		{"into new folders", Source, Project.Path("Saved/x/y/db.sqlite"), true, Project.Path("Saved/x/y/db.sqlite"), "data"},
 		{"onto itself", Source, Source, false, Source, "data"},
+		{"onto itself through two spellings", "../../../corvessa/Saved/user/db.sqlite", Source, false, Source, "data"},
 		{"onto a read-only file", Source, Project.Path("Saved/locked.sqlite"), false, Project.Path("Saved/locked.sqlite"), "locked"},
 		{"missing source", Project.Path("Saved/none.sqlite"), Project.Path("Saved/n.sqlite"), false, Project.Path("Saved/n.sqlite"), ""},
 		{"relative paths", "../../../corvessa/Saved/user/db.sqlite", "../../../corvessa/Saved/rel/db.sqlite", true,
@@ -196,6 +197,28 @@ TEST(FileOperationsTest, FindsAllDirAppendsFolderNamesAndJoinsWithoutSeparator)
 	EXPECT_EQ(Texts(Untouched), (std::vector<std::string>{"a", "b"}));
 }
 
+// Without a closing "/" the wildcard is joined to the last part of the path, so "Dat*" would match the
+// siblings Data/ and Data.txt; the folder test keeps a missing folder from listing them.
+TEST(FileOperationsTest, MissingFolderWithoutClosingSlashListsNoSibling)
+{
+	FTestProject Project;
+	FTestProject::WriteFile(Project.Path("Data/inside.txt"), "");
+	FTestProject::WriteFile(Project.Path("Data.txt"), "");
+	const FString Missing(Project.Path("Dat"));
+
+	TArray<FString> Folders{"held", "before"};
+	Library::BP_FindsAllDir(Missing, Folders);
+	EXPECT_EQ(Texts(Folders), (std::vector<std::string>{"held", "before"})) << "the list stays exactly as it was";
+	Library::BP_FindsAllDir(FString(Project.Path("Data")), Folders);
+	EXPECT_EQ(Texts(Folders), (std::vector<std::string>{"held", "before", "Data"})) << "an existing folder is listed";
+
+	TArray<FString> Files{"held"};
+	Library::BP_FindsAllfile(Missing, TEXT("*"), Files, false);
+	EXPECT_TRUE(Files.IsEmpty()) << "emptied, nothing added";
+	Library::BP_FindsAllfile(FString(Project.Path("Data")), TEXT("*"), Files, false);
+	EXPECT_EQ(Texts(Files), (std::vector<std::string>{"Data.txt"})) << "an existing folder lists its prefix siblings";
+}
+
 TEST(FileOperationsTest, FindsAllfileInBothModes)
 {
 	FTestProject Project;
@@ -238,23 +261,38 @@ TEST(FileOperationsTest, FindsAllfileInBothModes)
 TEST(FileOperationsTest, FindsAllfileTreeGivesFullPathsStartFolderFirst)
 {
 	FTestProject Project;
-	FTestProject::WriteFile(Project.Path("Saved/user/zz/deep.db"), "");
+	// The deep files are made first, so whichever folder the platform lists first holds a deep one.
+	FTestProject::WriteFile(Project.Path("Saved/user/zz/deep/z3.db"), "");
+	FTestProject::WriteFile(Project.Path("Saved/user/aa/deep/a3.db"), "");
 	FTestProject::WriteFile(Project.Path("Saved/user/top.db"), "");
-	FTestProject::WriteFile(Project.Path("Saved/user/aa/mid.db"), "");
+	FTestProject::WriteFile(Project.Path("Saved/user/aa/a2.db"), "");
+	FTestProject::WriteFile(Project.Path("Saved/user/zz/z2.db"), "");
 
 	TArray<FString> Found;
 	Library::BP_FindsAllfile(TEXT("../../../corvessa/Saved/user/"), TEXT("*"), Found, true);
-	ASSERT_EQ(Found.Num(), 3);
+	ASSERT_EQ(Found.Num(), 5);
 	EXPECT_EQ(Found[0].ToStdString(), Project.Path("Saved/user/top.db"));
-	EXPECT_EQ(Sorted(Found), (std::vector<std::string>{Project.Path("Saved/user/aa/mid.db"),
-		Project.Path("Saved/user/top.db"), Project.Path("Saved/user/zz/deep.db")}));
+	std::vector<size_t> Levels;
+	for (const FString& Path : Found)
+	{
+		Levels.push_back(static_cast<size_t>(std::count(Path.View().begin(), Path.View().end(), '/')));
+	}
+	EXPECT_TRUE(std::is_sorted(Levels.begin(), Levels.end()))
+		<< "every level-2 match before every level-3 match: " << testing::PrintToString(Texts(Found));
+	EXPECT_EQ(Sorted(Found), (std::vector<std::string>{Project.Path("Saved/user/aa/a2.db"),
+		Project.Path("Saved/user/aa/deep/a3.db"), Project.Path("Saved/user/top.db"), Project.Path("Saved/user/zz/deep/z3.db"),
+		Project.Path("Saved/user/zz/z2.db")}));
 }
 
 TEST(FileOperationsTest, FindsSomethingTakesTheShallowestMatch)
 {
 	FTestProject Project;
+	// Two mirrored layouts: the deep match sits under the folder made first in one and under the other
+	// folder in the other, so a walk that goes deep before wide fails one of them whatever the listing order.
 	FTestProject::WriteFile(Project.Path("Find/b/c/d/target.bin"), "");
 	FTestProject::WriteFile(Project.Path("Find/a/target.bin"), "");
+	FTestProject::WriteFile(Project.Path("Mirror/a/c/d/target.bin"), "");
+	FTestProject::WriteFile(Project.Path("Mirror/b/target.bin"), "");
 	std::filesystem::create_directories(Project.Path("Find/folder.bin"));
 	const std::string Shallow = Project.Path("Find/a/target.bin");
 
@@ -267,6 +305,8 @@ TEST(FileOperationsTest, FindsSomethingTakesTheShallowestMatch)
 	};
 	const FCase Cases[] = {
 		{"plain name", Project.Path("Find"), "target.bin", Shallow},
+		{"mirrored layout", Project.Path("Mirror"), "target.bin", Project.Path("Mirror/b/target.bin")},
+		{"mirrored layout, wildcard", Project.Path("Mirror/"), "*.BIN", Project.Path("Mirror/b/target.bin")},
 		{"other letter case", Project.Path("Find/"), "TARGET.BIN", Shallow},
 		{"relative folder gives a full path", "../../../corvessa/Find", "target.bin", Shallow},
 		{"star", Project.Path("Find"), "*.bin", Shallow},

@@ -1,11 +1,9 @@
 #include "ProcessTestSupport.h"
+#include "Eventually.h"
 #include "TestProject.h"
 
-#include <chrono>
 #include <cstdlib>
-#include <functional>
 #include <optional>
-#include <thread>
 
 namespace
 {
@@ -35,22 +33,6 @@ std::vector<HWND> WindowsOfProcess(pid_t Pid)
 		}
 	}
 	return Owned;
-}
-
-// The X server drops a client's windows once it notices the client is gone, which happens after the client
-// has ended; a bounded wait covers that gap.
-bool Eventually(const std::function<bool()>& Condition)
-{
-	const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-	while (!Condition())
-	{
-		if (std::chrono::steady_clock::now() > Deadline)
-		{
-			return false;
-		}
-		std::this_thread::sleep_for(std::chrono::milliseconds(2));
-	}
-	return true;
 }
 
 class WindowTest : public ::testing::Test

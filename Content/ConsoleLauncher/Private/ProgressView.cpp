@@ -10,7 +10,9 @@ std::string Bar(int32 Handled, int32 Queued)
 {
 	const int32 Filled =
 		Queued > 0 ? static_cast<int32>(std::clamp<int64>(int64(Handled) * BarWidth / Queued, 0, BarWidth)) : BarWidth;
-	return "[" + std::string(static_cast<size_t>(Filled), '#') + std::string(static_cast<size_t>(BarWidth - Filled), '-') + "]";
+	std::string Result = "[";
+	Result.append(static_cast<size_t>(Filled), '#').append(static_cast<size_t>(BarWidth - Filled), '-').append("]");
+	return Result;
 }
 
 std::string Line(const std::string& Label, int32 Handled, int32 Queued)

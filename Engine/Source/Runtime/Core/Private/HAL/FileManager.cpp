@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <deque>
 #include <fcntl.h>
+#include <set>
 #include <string>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,13 +60,12 @@ bool CopyBytes(int From, int To)
 	}
 }
 
-// What a listed entry counts as for the finds: a link counts as what it points to, and a link to a folder
-// is never entered. A dangling link counts as nothing.
+// What a listed entry counts as for the finds: a link counts as what it points to, and a dangling link
+// counts as nothing. Only a link costs a stat here; every other kind comes from the listing itself.
 enum class EFoundKind
 {
 	File,
 	Directory,
-	LinkedDirectory,
 	Nothing,
 };
 
@@ -81,12 +82,29 @@ EFoundKind Classify(const FDirectoryReader& Reader, const FDirectoryReader::FEnt
 		{
 			return EFoundKind::Nothing;
 		}
-		return S_ISDIR(Target.st_mode) ? EFoundKind::LinkedDirectory : EFoundKind::File;
+		return S_ISDIR(Target.st_mode) ? EFoundKind::Directory : EFoundKind::File;
 	}
 	default:
 		return EFoundKind::File;
 	}
 }
+
+// The folders one walk has listed, by identity, so that a folder reached again through a link (a link loop
+// included) is not listed a second time.
+class FVisitedFolders
+{
+public:
+	// True the first time the open folder is seen, false for every later time and for a folder that could
+	// not be opened.
+	bool FirstVisit(const FDirectoryReader& Reader)
+	{
+		struct stat Info;
+		return Reader.IsOpen() && ::fstat(Reader.Descriptor(), &Info) == 0 && Seen.emplace(Info.st_dev, Info.st_ino).second;
+	}
+
+private:
+	std::set<std::pair<dev_t, ino_t>> Seen;
+};
 
 bool IsWanted(EFoundKind Kind, bool bFiles, bool bDirectories)
 {
@@ -172,13 +190,19 @@ void IFileManager::FindFilesRecursive(TArray<FString>& FileNames, const TCHAR* S
 	const std::string Root = FPaths::ConvertRelativePathToFull(FString(Prefix)).ToStdString();
 
 	// Folders still to list, as paths below the start folder ending in "/": a queue, so every folder of one
-	// level is listed before any folder of the next.
+	// level is listed before any folder of the next. A link to a folder is entered by its own path, and a
+	// folder is listed once, under the first (shallowest) path that reaches it.
 	std::deque<std::string> Pending{std::string()};
+	FVisitedFolders Visited;
 	while (!Pending.empty())
 	{
 		const std::string Below = std::move(Pending.front());
 		Pending.pop_front();
 		FDirectoryReader Reader((Root + Below).c_str());
+		if (!Visited.FirstVisit(Reader))
+		{
+			continue;
+		}
 		FDirectoryReader::FEntry Entry;
 		while (Reader.Next(Entry))
 		{

@@ -49,8 +49,9 @@ public:
 
 	// Walks StartDirectory and every folder below it, breadth first: the start folder's matches come first,
 	// then those one level deeper, and so on; within one folder in the platform's listing order. Each match
-	// is StartDirectory as given joined with its path below it. Links to folders are listed but not entered,
-	// so a link cycle cannot trap the walk. With bClearFileNames the list is emptied first.
+	// is StartDirectory as given joined with its path below it. A link to a folder is entered and its matches
+	// keep the path through the link; each folder is listed once, under the first path that reaches it, so a
+	// link loop cannot trap the walk. With bClearFileNames the list is emptied first.
 	void FindFilesRecursive(TArray<FString>& FileNames, const TCHAR* StartDirectory, const TCHAR* Filename,
 		bool bFiles, bool bDirectories, bool bClearFileNames = true);
 
