@@ -4,7 +4,10 @@
 // Every process of the machine counts, so these tests cannot share the machine with other tests that run
 // processes of the companion's image name: CTest gives them all one resource lock (see CMakeLists.txt).
 #include "Eventually.h"
-#include "FakeCompanionProcess.h"
+#include "NobodyObserver.h"
+#include "StartCompanion.h"
+#include "SubreaperScope.h"
+#include "TestProcesses.h"
 #include "TestProject.h"
 #include "UObject/FunctionParams.h"
 #include "UObject/UObjectGlobals.h"
@@ -15,19 +18,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <grp.h>
-#include <iterator>
 #include <memory>
-#include <pwd.h>
+#include <optional>
 #include <string>
-#include <sys/prctl.h>
 #include <sys/wait.h>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -102,31 +99,6 @@ std::vector<pid_t> ProcessesRunning(const fs::path& Executable)
 	return Pids;
 }
 
-std::vector<std::string> CommandLineOf(pid_t Pid)
-{
-	std::ifstream File("/proc/" + std::to_string(Pid) + "/cmdline", std::ios::binary);
-	const std::string Raw((std::istreambuf_iterator<char>(File)), std::istreambuf_iterator<char>());
-	std::vector<std::string> Words;
-	for (std::size_t Start = 0; Start < Raw.size();)
-	{
-		const std::size_t Stop = Raw.find('\0', Start);
-		Words.push_back(Raw.substr(Start, Stop - Start));
-		Start = Stop + 1;
-	}
-	return Words;
-}
-
-// Makes this test process the reaper of orphans below it: a detached launch hands the program to whoever
-// adopts orphans, and the test must reap what it ends.
-class FSubreaperScope
-{
-public:
-	FSubreaperScope() { ::prctl(PR_SET_CHILD_SUBREAPER, 1); }
-	~FSubreaperScope() { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
-	FSubreaperScope(const FSubreaperScope&) = delete;
-	FSubreaperScope& operator=(const FSubreaperScope&) = delete;
-};
-
 // Reaps the children and adopted orphans that have ended, adding their statuses to OutStatuses; true once
 // none is left.
 bool ReapEndedChildren(std::vector<int>& OutStatuses)
@@ -155,10 +127,7 @@ public:
 	{
 		for (const pid_t Pid : ProcessesRunning(Executable))
 		{
-			::kill(Pid, SIGKILL);
-			while (::waitpid(Pid, nullptr, 0) < 0 && errno == EINTR)
-			{
-			}
+			EndAndReap(Pid);
 		}
 	}
 	FLaunchedProgramsGuard(const FLaunchedProgramsGuard&) = delete;
@@ -202,14 +171,7 @@ protected:
 	std::unique_ptr<FFakeCompanionProcess> RunProgram(const std::string& Folder, const std::string& ImageName,
 		const std::string& Window = "none")
 	{
-		FFakeCompanionProcess::FOptions Options;
-		Options.Folder = Project.Path(Folder);
-		Options.ImageName = ImageName;
-		Options.Window = Window;
-		std::string Error;
-		std::unique_ptr<FFakeCompanionProcess> Process = FFakeCompanionProcess::Start(Options, Error);
-		EXPECT_TRUE(Process) << Error;
-		return Process;
+		return StartCompanion(Project.Path(Folder), Window, ImageName);
 	}
 
 	// A visible window where there is an X server, so that a name test also covers the window search.
@@ -410,29 +372,21 @@ TEST_F(CompanionControl, StartWithoutAStartableLauncherReturnsNormally)
 	}
 }
 
-// A companion that the caller may not signal or inspect: a child steps down to "nobody" and looks at a
-// companion of ours. Arranging it needs root.
+// A companion that the caller may not signal or inspect: "nobody" looks at a companion of ours. Arranging it
+// needs root.
 class CompanionOfAnotherUser : public CompanionControl
 {
 protected:
 	void SetUp() override
 	{
-		if (::geteuid() != 0)
+		FNobodyObserver::FindOrSkip(Nobody);
+		if (Nobody)
 		{
-			GTEST_SKIP() << "needs root to look from another user at a companion";
+			CompanionControl::SetUp();
 		}
-		const passwd* Nobody = ::getpwnam("nobody");
-		if (!Nobody)
-		{
-			GTEST_SKIP() << "there is no user 'nobody' to look from";
-		}
-		NobodyUser = Nobody->pw_uid;
-		NobodyGroup = Nobody->pw_gid;
-		CompanionControl::SetUp();
 	}
 
-	uid_t NobodyUser = 0;
-	gid_t NobodyGroup = 0;
+	std::optional<FNobodyObserver> Nobody;
 };
 
 TEST_F(CompanionOfAnotherUser, IsDetectedButNeitherStoppedNorCountedForItsWindow)
@@ -446,31 +400,21 @@ TEST_F(CompanionOfAnotherUser, IsDetectedButNeitherStoppedNorCountedForItsWindow
 
 	enum : int
 	{
-		SteppedDown = 1,
-		Detected = 2,
-		WindowFound = 4,
-		WindowSeen = 8, // the other user reaches the X server and sees the window at all
+		Detected = 1,
+		WindowFound = 2,
+		WindowSeen = 4, // the other user reaches the X server and sees the window at all
 	};
-	const pid_t Observer = ::fork();
-	ASSERT_GE(Observer, 0);
-	if (Observer == 0)
-	{
-		if (::setgroups(0, nullptr) != 0 || ::setgid(NobodyGroup) != 0 || ::setuid(NobodyUser) != 0)
+	int Seen = 0;
+	ASSERT_NO_FATAL_FAILURE(Nobody->Run(
+		[&]
 		{
-			::_exit(0);
-		}
-		int Seen = SteppedDown;
-		Seen |= Detection() ? Detected : 0;
-		Seen |= WindowShown() ? WindowFound : 0;
-		Seen |= VisibleWindowsOf(Companion->GetPid()).empty() ? 0 : WindowSeen;
-		Stop();
-		::_exit(Seen);
-	}
-	int Status = 0;
-	ASSERT_EQ(::waitpid(Observer, &Status, 0), Observer);
-	ASSERT_TRUE(WIFEXITED(Status));
-	const int Seen = WEXITSTATUS(Status);
-	ASSERT_TRUE(Seen & SteppedDown) << "the observer could not become 'nobody'";
+			int Found = Detection() ? Detected : 0;
+			Found |= WindowShown() ? WindowFound : 0;
+			Found |= VisibleWindowsOf(Companion->GetPid()).empty() ? 0 : WindowSeen;
+			Stop();
+			return Found;
+		},
+		Seen));
 	EXPECT_TRUE(Seen & Detected);
 	EXPECT_TRUE(Companion->IsAlive()) << "the other user's stop ended it";
 	EXPECT_FALSE(Seen & WindowFound);

@@ -1,14 +1,12 @@
 #include "FakeCompanionProcess.h"
 #include "HAL/PlatformProcess.h"
+#include "TestProcesses.h"
 #include "TestProject.h"
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <csignal>
 #include <filesystem>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <string>
 
 namespace fs = std::filesystem;
 
@@ -41,9 +39,6 @@ TEST(PlatformProcessLaunchPermission, ProgramSavedWithoutExecutePermissionStarts
 		EXPECT_NE(Now & fs::perms::owner_exec, fs::perms::none);
 		EXPECT_NE(Now & fs::perms::group_exec, fs::perms::none) << "whoever may read it may run it";
 		EXPECT_EQ(Now & fs::perms::others_exec, fs::perms::none) << "nobody else gains anything";
-		::kill(static_cast<pid_t>(Pid), SIGKILL);
-		while (::waitpid(static_cast<pid_t>(Pid), nullptr, 0) < 0 && errno == EINTR)
-		{
-		}
+		EndAndReap(static_cast<pid_t>(Pid));
 	}
 }

@@ -1,68 +1,34 @@
 #include "FakeCompanionProcess.h"
 #include "HAL/PlatformProcess.h"
+#include "SubreaperScope.h"
+#include "TestProcesses.h"
 #include "TestProject.h"
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sys/prctl.h>
+#include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
 namespace fs = std::filesystem;
 
-std::vector<std::string> CommandLineOf(uint32 Pid)
-{
-	std::ifstream File("/proc/" + std::to_string(Pid) + "/cmdline", std::ios::binary);
-	const std::string Raw((std::istreambuf_iterator<char>(File)), std::istreambuf_iterator<char>());
-	std::vector<std::string> Words;
-	for (std::size_t Start = 0; Start < Raw.size();)
-	{
-		const std::size_t End = Raw.find('\0', Start);
-		Words.push_back(Raw.substr(Start, End - Start));
-		Start = End + 1;
-	}
-	return Words;
-}
-
 // The launch returns once the program's image replaces the child; its command line shows a moment later.
 std::vector<std::string> CommandLineOnceRunning(uint32 Pid, const std::string& Executable)
 {
 	const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-	std::vector<std::string> Words = CommandLineOf(Pid);
+	std::vector<std::string> Words = CommandLineOf(static_cast<pid_t>(Pid));
 	while ((Words.empty() || Words[0] != Executable) && std::chrono::steady_clock::now() < Deadline)
 	{
 		std::this_thread::sleep_for(std::chrono::milliseconds(1));
-		Words = CommandLineOf(Pid);
+		Words = CommandLineOf(static_cast<pid_t>(Pid));
 	}
 	return Words;
-}
-
-// Makes this test process the reaper of orphans below it, so that a detached program, once its launching
-// child has ended, can be reaped here after the test ends it.
-class FSubreaperScope
-{
-public:
-	FSubreaperScope() { ::prctl(PR_SET_CHILD_SUBREAPER, 1); }
-	~FSubreaperScope() { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
-	FSubreaperScope(const FSubreaperScope&) = delete;
-	FSubreaperScope& operator=(const FSubreaperScope&) = delete;
-};
-
-void EndAndReap(uint32 Pid)
-{
-	::kill(static_cast<pid_t>(Pid), SIGKILL);
-	while (::waitpid(static_cast<pid_t>(Pid), nullptr, 0) < 0 && errno == EINTR)
-	{
-	}
 }
 
 class PlatformProcessLaunch : public ::testing::TestWithParam<bool>
@@ -97,7 +63,7 @@ TEST_P(PlatformProcessLaunch, StartsTheProgramInItsWorkingFolderWithItsParameter
 	EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(Pid) + "/cwd"), fs::path(Project.Path("work")));
 	// A detached program runs in a session of its own, one that is not stays in the caller's.
 	EXPECT_EQ(::getsid(static_cast<pid_t>(Pid)) != ::getsid(0), bDetached);
-	EndAndReap(Pid);
+	EndAndReap(static_cast<pid_t>(Pid));
 }
 
 TEST_P(PlatformProcessLaunch, FailsWithAnInvalidHandleForWhatCannotBeStarted)

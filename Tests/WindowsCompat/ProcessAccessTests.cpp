@@ -1,10 +1,11 @@
+#include "NobodyObserver.h"
 #include "ProcessTestSupport.h"
 #include "TestProject.h"
 
+#include <csignal>
 #include <filesystem>
-#include <grp.h>
-#include <pwd.h>
-#include <sys/wait.h>
+#include <optional>
+#include <string>
 #include <unistd.h>
 
 namespace
@@ -17,28 +18,29 @@ std::u16string WideOf(const std::string& Ascii)
 }
 }
 
-TEST(ProcessAccess, TerminateEndsTheOpenedProcess)
+TEST(ProcessAccess, TerminateEndsTheOpenedProcessOnlyWithTheRightToTerminate)
 {
 	FTestProject Project;
-	const auto Companion = StartCompanion(Project.Path("bin"));
-	ASSERT_TRUE(Companion);
-	const HANDLE Process = OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(Companion->GetPid()));
-	ASSERT_NE(Process, nullptr);
-	EXPECT_EQ(TerminateProcess(Process, 0), TRUE);
-	EXPECT_EQ(CloseHandle(Process), TRUE);
-	EXPECT_TRUE(Companion->WaitUntilKilled());
-}
-
-TEST(ProcessAccess, TerminateNeedsTheRightToTerminate)
-{
-	FTestProject Project;
-	const auto Companion = StartCompanion(Project.Path("bin"));
-	ASSERT_TRUE(Companion);
-	const HANDLE Process = OpenProcess(QueryAccess, FALSE, static_cast<DWORD>(Companion->GetPid()));
-	ASSERT_NE(Process, nullptr);
-	EXPECT_EQ(TerminateProcess(Process, 0), FALSE);
-	EXPECT_EQ(CloseHandle(Process), TRUE);
-	EXPECT_TRUE(Companion->IsAlive());
+	const struct
+	{
+		DWORD Access;
+		bool bEnds;
+		const char* Why;
+	} Cases[] = {
+		{PROCESS_TERMINATE, true, "opened to terminate"},
+		{QueryAccess, false, "opened only to query"},
+	};
+	for (const auto& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Why);
+		const auto Companion = StartCompanion(Project.Path("bin"));
+		ASSERT_TRUE(Companion);
+		const HANDLE Process = OpenProcess(Case.Access, FALSE, static_cast<DWORD>(Companion->GetPid()));
+		ASSERT_NE(Process, nullptr);
+		EXPECT_EQ(TerminateProcess(Process, 0), Case.bEnds ? TRUE : FALSE);
+		EXPECT_EQ(CloseHandle(Process), TRUE);
+		EXPECT_TRUE(Case.bEnds ? Companion->WaitUntilKilled() : Companion->IsAlive());
+	}
 }
 
 TEST(ProcessAccess, AnEndedProcessCannotBeOpened)
@@ -120,17 +122,11 @@ class OtherUserProcess : public ::testing::Test
 protected:
 	void SetUp() override
 	{
-		if (::geteuid() != 0)
-		{
-			GTEST_SKIP() << "needs root to run a process under another user";
-		}
-		const passwd* Nobody = ::getpwnam("nobody");
+		FNobodyObserver::FindOrSkip(Nobody);
 		if (!Nobody)
 		{
-			GTEST_SKIP() << "there is no user 'nobody' to run a process under";
+			return;
 		}
-		NobodyUser = Nobody->pw_uid;
-		NobodyGroup = Nobody->pw_gid;
 		// The other user must be able to reach the copied program.
 		std::filesystem::permissions(Project.Root(), std::filesystem::perms::owner_all |
 			std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
@@ -138,13 +134,13 @@ protected:
 	}
 
 	FTestProject Project;
-	uid_t NobodyUser = 0;
-	gid_t NobodyGroup = 0;
+	std::optional<FNobodyObserver> Nobody;
 };
 
 TEST_F(OtherUserProcess, IsListedByTheFileNameOfItsExecutable)
 {
-	const auto Companion = StartCompanion(Project.Path("bin"), "none", "Brannoch-Win64-Shipping.exe", NobodyUser);
+	const auto Companion =
+		StartCompanion(Project.Path("bin"), "none", "Brannoch-Win64-Shipping.exe", Nobody->GetUser());
 	ASSERT_TRUE(Companion);
 	const std::vector<PROCESSENTRY32W> Entries = ReadSnapshot();
 	const PROCESSENTRY32W* Entry = FindEntry(Entries, Companion->GetPid());
@@ -152,8 +148,8 @@ TEST_F(OtherUserProcess, IsListedByTheFileNameOfItsExecutable)
 	EXPECT_EQ(std::u16string(Entry->szExeFile), u"Brannoch-Win64-Shipping.exe");
 }
 
-// Seen from a user with fewer rights: a child steps down to "nobody" and looks at our process, whose
-// executable link it may not read and which it may not signal.
+// Seen from a user with fewer rights, who looks at our process, whose executable link it may not read and
+// which it may not signal.
 TEST_F(OtherUserProcess, IsListedButCannotBeOpenedByALesserUser)
 {
 	const auto Companion = StartCompanion(Project.Path("bin"));
@@ -165,38 +161,29 @@ TEST_F(OtherUserProcess, IsListedButCannotBeOpenedByALesserUser)
 		Listed = 1,
 		TerminateRefused = 2,
 		QueryRefused = 4,
-		SteppedDown = 8,
 	};
-	const pid_t Observer = ::fork();
-	ASSERT_GE(Observer, 0);
-	if (Observer == 0)
-	{
-		if (::setgroups(0, nullptr) != 0 || ::setgid(NobodyGroup) != 0 || ::setuid(NobodyUser) != 0)
+	int Seen = 0;
+	ASSERT_NO_FATAL_FAILURE(Nobody->Run(
+		[Pid]
 		{
-			::_exit(0);
-		}
-		int Seen = SteppedDown;
-		const std::vector<PROCESSENTRY32W> Entries = ReadSnapshot();
-		const PROCESSENTRY32W* Entry = FindEntry(Entries, static_cast<pid_t>(Pid));
-		if (Entry && std::u16string(Entry->szExeFile) == u"Brannoch-Win64-Shipping.exe")
-		{
-			Seen |= Listed;
-		}
-		if (OpenProcess(PROCESS_TERMINATE, FALSE, Pid) == nullptr)
-		{
-			Seen |= TerminateRefused;
-		}
-		if (OpenProcess(QueryAccess, FALSE, Pid) == nullptr)
-		{
-			Seen |= QueryRefused;
-		}
-		::_exit(Seen);
-	}
-	int Status = 0;
-	ASSERT_EQ(::waitpid(Observer, &Status, 0), Observer);
-	ASSERT_TRUE(WIFEXITED(Status));
-	const int Seen = WEXITSTATUS(Status);
-	ASSERT_TRUE(Seen & SteppedDown) << "the observer could not become 'nobody'";
+			int Found = 0;
+			const std::vector<PROCESSENTRY32W> Entries = ReadSnapshot();
+			const PROCESSENTRY32W* Entry = FindEntry(Entries, static_cast<pid_t>(Pid));
+			if (Entry && std::u16string(Entry->szExeFile) == u"Brannoch-Win64-Shipping.exe")
+			{
+				Found |= Listed;
+			}
+			if (OpenProcess(PROCESS_TERMINATE, FALSE, Pid) == nullptr)
+			{
+				Found |= TerminateRefused;
+			}
+			if (OpenProcess(QueryAccess, FALSE, Pid) == nullptr)
+			{
+				Found |= QueryRefused;
+			}
+			return Found;
+		},
+		Seen));
 	EXPECT_TRUE(Seen & Listed) << "listed by the first word of its command line";
 	EXPECT_TRUE(Seen & TerminateRefused);
 	EXPECT_TRUE(Seen & QueryRefused);

@@ -1,13 +1,10 @@
 #pragma once
 
-#include "FakeCompanionProcess.h"
+#include "StartCompanion.h"
 #include "WindowsCompat.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <optional>
-#include <string>
 #include <vector>
 
 // Every entry of a fresh process snapshot, or of the given one.
@@ -41,20 +38,4 @@ inline const PROCESSENTRY32W* FindEntry(const std::vector<PROCESSENTRY32W>& Entr
 		}
 	}
 	return nullptr;
-}
-
-// Starts the fake companion, failing the calling test when it does not come up.
-inline std::unique_ptr<FFakeCompanionProcess> StartCompanion(const std::string& Folder,
-	const std::string& Window = "none", const std::string& ImageName = "Brannoch-Win64-Shipping.exe",
-	std::optional<uid_t> RunAsUser = std::nullopt)
-{
-	FFakeCompanionProcess::FOptions Options;
-	Options.Folder = Folder;
-	Options.Window = Window;
-	Options.ImageName = ImageName;
-	Options.RunAsUser = RunAsUser;
-	std::string Error;
-	std::unique_ptr<FFakeCompanionProcess> Process = FFakeCompanionProcess::Start(Options, Error);
-	EXPECT_TRUE(Process) << Error;
-	return Process;
 }

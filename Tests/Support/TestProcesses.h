@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+// The words of a process's command line; empty once it has ended.
+std::vector<std::string> CommandLineOf(pid_t Pid);
+
+// Kills a child or adopted orphan of this process and reaps it.
+void EndAndReap(pid_t Pid);
