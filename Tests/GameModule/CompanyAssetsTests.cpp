@@ -3,6 +3,9 @@
 // and the stops when the world gives no downloader.
 #include "AssetChainTest.h"
 
+#include <algorithm>
+#include <functional>
+
 using corv::tools::PathScript;
 
 class FCompanyAssetsTest : public FAssetChainTest
@@ -21,6 +24,40 @@ protected:
 	}
 
 	static std::string Label(const char* Step) { return std::string("Ucorv_GameInstance::") + Step + " Corv:"; }
+
+	// What stood at the moment a watched request was sent: the company's stored list (empty when there
+	// was none) and the failure flag.
+	struct FAtRequest
+	{
+		int Seen = 0;
+		bool bStoredListThere = false;
+		std::string StoredList;
+		bool bTimerOut = false;
+	};
+
+	// Watches each request for PathBelowBase, looking at company Id's stored list; Also runs after.
+	std::shared_ptr<FAtRequest> WatchRequest(const std::string& PathBelowBase, int32 Id, std::function<void()> Also = {})
+	{
+		auto Seen = std::make_shared<FAtRequest>();
+		const std::string Url = BaseUrl(PathBelowBase);
+		const std::string Stored = StoredCompanyList(Id);
+		Ucorv_GameInstance* Instance = GI;
+		FHttpModule::Get().SetRequestSentHook([=](const IHttpRequest& Request) {
+			if (Request.GetURL().ToStdString() != Url)
+			{
+				return;
+			}
+			++Seen->Seen;
+			Seen->bStoredListThere = FTestProject::Exists(Stored);
+			Seen->StoredList = Seen->bStoredListThere ? FTestProject::ReadFile(Stored) : "";
+			Seen->bTimerOut = Instance->Down_timer_out;
+			if (Also)
+			{
+				Also();
+			}
+		});
+		return Seen;
+	}
 };
 
 TEST_F(FCompanyAssetsTest, CompaniesThreeAndFiveRaiseTheirRows)
@@ -237,4 +274,161 @@ TEST_F(FCompanyAssetsTest, NoDownloaderStopsThePhase)
 	}
 	EXPECT_EQ(Log.MessagesContaining(Label("G_Down_Load_Asset_Company")).size(), 1u)
 		<< "the last case's company step ran once";
+}
+
+TEST_F(FCompanyAssetsTest, FailedFileLetsTheNextCompanyKeepItsStoredList)
+{
+	struct FCase
+	{
+		const char* What;
+		PathScript Failure;
+	};
+	const FCase Cases[] = {{"404", PathScript::Reply(404)}, {"dropped connection", PathScript::DropConnection()}};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.What);
+		std::filesystem::remove_all(LocalFile("Saved/"));
+		Server.ClearScripts();
+		ForgetRun();
+		ServerFile("json/DownCompanyInfos.json", CompanyList({3, 5}));
+		ServerFile("json/3/DownLoadCompanyInfos.json", AssetList({{"t1.bin", "c3", 3}}));
+		ServerFile("json/5/DownLoadCompanyInfos.json", AssetList({{"f1.bin", "c5", 5}}));
+		ServerFile("asset/c3/t1.bin", "t1");
+		ServerFile("asset/c5/f1.bin", "f1");
+		RunPhase();
+		ASSERT_TRUE(FTestProject::Exists(StoredCompanyList(5)));
+
+		// Company 3's file is missing again and its download fails; company 5's list must not be deleted
+		// before it is requested, since the download before its step failed.
+		std::filesystem::remove(Companion("c3/t1.bin"));
+		Server.Script(BucketPath("asset/c3/t1.bin"), Case.Failure);
+		const std::string StoredFive = FTestProject::ReadFile(StoredCompanyList(5));
+		ForgetRun();
+		const auto AtFive = WatchRequest("json/5/DownLoadCompanyInfos.json", 5);
+		RunPhase();
+
+		// The transport may send a request once more after its connection was dropped: repeats are one file.
+		FPathList Paths = Requested();
+		Paths.erase(std::unique(Paths.begin(), Paths.end()), Paths.end());
+		EXPECT_EQ(Paths, (FPathList{"json/DownCompanyInfos.json", "json/3/DownLoadCompanyInfos.json", "asset/c3/t1.bin",
+							 "json/5/DownLoadCompanyInfos.json"}));
+		ASSERT_EQ(AtFive->Seen, 1);
+		EXPECT_TRUE(AtFive->bStoredListThere) << "company 5's stored list kept";
+		EXPECT_EQ(AtFive->StoredList, StoredFive);
+		EXPECT_TRUE(AtFive->bTimerOut) << "the failure is flagged";
+		EXPECT_EQ(Log.MessagesContaining("----->>>DownError----->>>"),
+			FPathList{"ABackStage_Down_Asset::OnRequestCompletes Corv:----->>>DownError----->>>" + Companion("c3/t1.bin")});
+		EXPECT_EQ(AssetEvents, (FRows{{1, 1, 1, 2}, {1, 1, 2, 2}})) << "counted as a handled file";
+		EXPECT_EQ(GI->Down_Load_Company, 2);
+		EXPECT_EQ(GI->Down_Load_current_Company, 2);
+		EXPECT_TRUE(GI->Down_Load_Asset_isok && GI->Down_start);
+		EXPECT_FALSE(FTestProject::Exists(Companion("c3/t1.bin")));
+	}
+}
+
+TEST_F(FCompanyAssetsTest, UnreadableCompanyListReplacesTheStoredOneAndQueuesNothing)
+{
+	ServerFile("json/DownCompanyInfos.json", CompanyList({3, 5}));
+	const std::string Three = AssetList({{"t1.bin", "c3", 3}, {"t2.bin", "c3", 3}, {"", "c3", 3}, {"t3.bin", "", 3}});
+	ServerFile("json/3/DownLoadCompanyInfos.json", Three);
+	ServerFile("json/5/DownLoadCompanyInfos.json", AssetList({}));
+	ServerFile("asset/c3/t1.bin", "t1");
+	ServerFile("asset/c3/t2.bin", "t2");
+	RunPhase();
+	ASSERT_EQ(FTestProject::ReadFile(Companion("c3/t2.bin")), "t2");
+
+	const std::string ErrorPage = "<html>Service Unavailable</html>";
+	Server.Script(BucketPath("json/3/DownLoadCompanyInfos.json"), PathScript::Reply(200, ErrorPage));
+	ForgetRun();
+	RunPhase();
+	EXPECT_EQ(FTestProject::ReadFile(StoredCompanyList(3)), ErrorPage) << "the stored list is replaced";
+	EXPECT_EQ(Requested(), (FPathList{"json/DownCompanyInfos.json", "json/3/DownLoadCompanyInfos.json",
+							   "json/5/DownLoadCompanyInfos.json"}))
+		<< "nothing of company 3 is queued";
+	EXPECT_EQ(Log.MessagesContaining(Label("G_Down_Load_Asset_Company_2")).front(),
+		Label("G_Down_Load_Asset_Company_2") + "----->>>Local_Down_Datas----->>>0");
+	EXPECT_EQ(AssetEvents, (FRows{{0, 0, 2, 2}})) << "company 3 is counted";
+	EXPECT_TRUE(GI->Down_Load_Asset_isok);
+
+	// Next run: the stored list says nothing, so every entry with a name and a folder is fetched again.
+	Server.ClearScripts();
+	ForgetRun();
+	RunPhase();
+	EXPECT_EQ(Requested(), (FPathList{"json/DownCompanyInfos.json", "json/3/DownLoadCompanyInfos.json", "asset/c3/t1.bin",
+							   "asset/c3/t2.bin", "json/5/DownLoadCompanyInfos.json"}));
+	EXPECT_EQ(FTestProject::ReadFile(StoredCompanyList(3)), Three);
+}
+
+TEST_F(FCompanyAssetsTest, CompanyListedTwiceIsHandledTwice)
+{
+	ServerFile("json/DownCompanyInfos.json", CompanyList({3, 5, 3}));
+	ServerFile("json/3/DownLoadCompanyInfos.json", AssetList({{"t1.bin", "c3", 3}, {"t2.bin", "c3", 3}}));
+	ServerFile("json/5/DownLoadCompanyInfos.json", AssetList({}));
+	ServerFile("asset/c3/t1.bin", "t1");
+	ServerFile("asset/c3/t2.bin", "t2");
+	// t2 fails the first time only: the script goes once company 5's list is requested.
+	Server.Script(BucketPath("asset/c3/t2.bin"), PathScript::Reply(404));
+	WatchRequest("json/5/DownLoadCompanyInfos.json", 5, [this] { Server.ClearScript(BucketPath("asset/c3/t2.bin")); });
+	RunPhase();
+
+	EXPECT_EQ(Requested(),
+		(FPathList{"json/DownCompanyInfos.json", "json/3/DownLoadCompanyInfos.json", "asset/c3/t1.bin", "asset/c3/t2.bin",
+			"json/5/DownLoadCompanyInfos.json", "json/3/DownLoadCompanyInfos.json", "asset/c3/t2.bin"}))
+		<< "the second time only the file still missing is fetched";
+	EXPECT_EQ(GI->Down_Load_Company, 3);
+	EXPECT_EQ(GI->Down_Load_current_Company, 3);
+	EXPECT_EQ(AssetEvents, (FRows{{2, 1, 1, 3}, {2, 2, 1, 3}, {1, 1, 3, 3}, {1, 1, 3, 3}}));
+	EXPECT_EQ(Log.MessagesContaining(Label("G_Down_Load_Asset_Company")).size(), 3u);
+	EXPECT_EQ(FTestProject::ReadFile(Companion("c3/t2.bin")), "t2");
+	EXPECT_TRUE(GI->Down_Load_Asset_isok);
+}
+
+TEST_F(FCompanyAssetsTest, RefusedSpawnForALaterCompanyStopsTheChain)
+{
+	ServerFile("json/DownCompanyInfos.json", CompanyList({3, 5}));
+	ServerFile("json/3/DownLoadCompanyInfos.json", AssetList({{"t1.bin", "c3", 3}}));
+	ServerFile("asset/c3/t1.bin", "t1");
+	const std::string StoredFive = AssetList({{"f1.bin", "c5", 5}});
+	FTestProject::WriteFile(StoredCompanyList(5), StoredFive);
+	// The company list, company 3's list and its file are sent; company 5's downloader is refused.
+	RefuseSpawnsAfterRequests(3);
+	RunPhase();
+
+	EXPECT_EQ(Requested(), (FPathList{"json/DownCompanyInfos.json", "json/3/DownLoadCompanyInfos.json", "asset/c3/t1.bin"}));
+	EXPECT_EQ(FTestProject::ReadFile(Companion("c3/t1.bin")), "t1");
+	EXPECT_EQ(FTestProject::ReadFile(StoredCompanyList(5)), StoredFive) << "not deleted";
+	EXPECT_EQ(Log.MessagesContaining(Label("G_Down_Load_Asset_Company")),
+		FPathList{Label("G_Down_Load_Asset_Company") + "----->>>G_Save_Local_Down_Datas----->>>0"})
+		<< "company 5's stored list is not read";
+	EXPECT_EQ(AssetEvents, (FRows{{1, 1, 1, 2}}));
+	EXPECT_TRUE(GI->Down_start);
+	EXPECT_FALSE(GI->Down_Load_Asset_isok);
+	EXPECT_EQ(AliveDownloaders(), 0);
+}
+
+TEST_F(FCompanyAssetsTest, UnsavableCompanyListCountsAsAFailedDownload)
+{
+	// The local company list is read-only, so the downloaded one cannot be stored over it: the stored copy
+	// stands in, and company 3's step is told the download failed, so it keeps its stored list.
+	const std::string LocalList = LocalFile("Saved/Config/Down/DownCompanyInfos.json");
+	FTestProject::WriteFile(LocalList, CompanyList({3}));
+	::chmod(LocalList.c_str(), 0444);
+	const std::string StoredThree = AssetList({{"t1.bin", "c3", 3}});
+	FTestProject::WriteFile(StoredCompanyList(3), StoredThree);
+	FTestProject::WriteFile(Companion("c3/t1.bin"), "t1");
+	ServerFile("json/DownCompanyInfos.json", CompanyList({3, 5}));
+	ServerFile("json/3/DownLoadCompanyInfos.json", StoredThree);
+	const auto AtThree = WatchRequest("json/3/DownLoadCompanyInfos.json", 3);
+	RunPhase();
+
+	EXPECT_EQ(FTestProject::ReadFile(LocalList), CompanyList({3}));
+	EXPECT_EQ(Requested(), (FPathList{"json/DownCompanyInfos.json", "json/3/DownLoadCompanyInfos.json"}))
+		<< "only the stored list's company";
+	ASSERT_EQ(AtThree->Seen, 1);
+	EXPECT_TRUE(AtThree->bStoredListThere) << "company 3's stored list kept";
+	EXPECT_EQ(AtThree->StoredList, StoredThree);
+	EXPECT_TRUE(AtThree->bTimerOut);
+	EXPECT_EQ(GI->Down_Load_Company, 1);
+	EXPECT_EQ(AssetEvents, (FRows{{0, 0, 1, 1}}));
+	::chmod(LocalList.c_str(), 0644);
 }

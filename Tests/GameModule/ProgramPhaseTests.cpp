@@ -364,6 +364,7 @@ TEST_F(FProgramPhaseTest, ListThatSaysNothingNeverClearsTheInstallRoot)
 		EXPECT_TRUE(ProgramEvents.empty());
 		EXPECT_TRUE(Log.MessagesContaining("G_Copy_User_info").empty());
 		EXPECT_TRUE(GI->Down_Load_program_isok) << "the phase ends as when nothing is missing";
+		EXPECT_EQ(GI->Corv_Version_Num.ToStdString(), Case.bStoredList ? "1.0" : "") << "the stored version stays";
 		const std::vector<std::string> Paths = Requested();
 		EXPECT_NE(std::find(Paths.begin(), Paths.end(), "json/DownLoadInfos.json"), Paths.end())
 			<< "the necessary-asset phase follows";

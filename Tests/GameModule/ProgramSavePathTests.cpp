@@ -93,6 +93,7 @@ TEST(ProgramQueue, UnsafeSavePathsAreRefusedOneLineEach)
 	const std::string Label = "Ucorv_GameInstance::G_Down_Load_program_refresh Corv:----->>>UnsafeSavePath----->>>";
 	EXPECT_EQ(Refused, (std::vector<std::string>{Label + "abs----->>>/tmp/abs.exe", Label + "drive----->>>C:/abs.exe",
 						   Label + "climb----->>>y/../../up.exe", Label + "back----->>>y\\app.exe",
-						   Label + "nul----->>>y/a"}));
+						   Label + "nul----->>>y/a\\0b"}))
+		<< "a NUL is shown, not cutting the line";
 	delete GameInstance;
 }

@@ -99,18 +99,43 @@ TEST_F(UserDatabaseTest, NothingToCarryChangesNothing)
 
 TEST_F(UserDatabaseTest, SameNameInTwoSubFoldersSurvivesTheRoundTrip)
 {
-	FTestProject::WriteFile(Database("x/a.db"), "X");
-	FTestProject::WriteFile(Database("y/a.db"), "Y");
-	FTestProject::WriteFile(Database("A.DB"), "TOP"); // the same name but for ASCII case
-	FTestProject::WriteFile(Database("logs/b.txt"), "B");
-	GameInstance->G_Copy_User_info();
-	EXPECT_EQ(Tree(CopyFolder()), (FTree{{"A.DB", "TOP"}, {"b.txt", "B"}, {"x/a.db", "X"}, {"y/a.db", "Y"}}))
-		<< "names that occur more than once keep their sub-path; unique ones are kept flat";
+	struct FCase
+	{
+		const char* Layout;
+		FTree Database;
+		FTree Copy;
+		FTree Restored; // what was kept flat comes back flat
+	};
+	const FCase Cases[] = {
+		{"names that occur more than once keep their sub-path; unique ones are kept flat",
+			{{"A.DB", "TOP"} /* the same name but for ASCII case */, {"logs/b.txt", "B"}, {"x/a.db", "X"}, {"y/a.db", "Y"}},
+			{{"A.DB", "TOP"}, {"b.txt", "B"}, {"x/a.db", "X"}, {"y/a.db", "Y"}},
+			{{"A.DB", "TOP"}, {"b.txt", "B"}, {"x/a.db", "X"}, {"y/a.db", "Y"}}},
+		{"a unique name equal to a kept sub-path's first folder keeps its sub-path, and so on down the chain",
+			{{"deep/x", "D"}, {"q/DEEP", "Q"}, {"x/a.db", "X"}, {"y/a.db", "Y"}, {"z/c.txt", "C"}},
+			{{"c.txt", "C"}, {"deep/x", "D"}, {"q/DEEP", "Q"}, {"x/a.db", "X"}, {"y/a.db", "Y"}},
+			{{"c.txt", "C"}, {"deep/x", "D"}, {"q/DEEP", "Q"}, {"x/a.db", "X"}, {"y/a.db", "Y"}}},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Layout);
+		std::filesystem::remove_all(Project.Path("Saved/project"));
+		std::filesystem::remove_all(CopyFolder());
+		Log.Clear();
+		for (const auto& [Below, Bytes] : Case.Database)
+		{
+			FTestProject::WriteFile(Database(Below), Bytes);
+		}
+		GameInstance->G_Copy_User_info();
+		EXPECT_EQ(Tree(CopyFolder()), Case.Copy);
+		const std::string Copied = "Ucorv_GameInstance::G_Copy_User_info Corv:----->>>Copy----->>>true";
+		EXPECT_EQ(Lines("G_Copy_User_info"), std::vector<std::string>(Case.Database.size(), Copied)) << "every copy succeeds";
 
-	std::filesystem::remove_all(Project.Path("Saved/project"));
-	GameInstance->G_Move_User_info();
-	EXPECT_EQ(Tree(Database()), (FTree{{"A.DB", "TOP"}, {"b.txt", "B"}, {"x/a.db", "X"}, {"y/a.db", "Y"}}));
-	EXPECT_FALSE(FTestProject::Exists(CopyFolder()));
+		std::filesystem::remove_all(Project.Path("Saved/project"));
+		GameInstance->G_Move_User_info();
+		EXPECT_EQ(Tree(Database()), Case.Restored);
+		EXPECT_FALSE(FTestProject::Exists(CopyFolder()));
+	}
 }
 
 TEST_F(UserDatabaseTest, CopyNeverReplacesAFileAlreadySaved)

@@ -3,46 +3,19 @@
 
 #include "Misc/Paths.h"
 #include "corv_Layout.h"
+#include "corv_Log.h"
 #include "corv_PathSafety.h"
 
 namespace
 {
-bool IsAsciiLetter(char Character)
-{
-	return (Character >= 'A' && Character <= 'Z') || (Character >= 'a' && Character <= 'z');
-}
-
-// A name written as an absolute path or with a drive letter is refused even though the join would keep
-// it below its folder: a list names a file that way only to reach somewhere else.
-bool IsRootedName(std::string_view Name)
-{
-	return (!Name.empty() && Name.front() == '/') || (Name.size() >= 2 && IsAsciiLetter(Name[0]) && Name[1] == ':');
-}
-
 // The lists come from outside: the folder joined with the name is what gets written, so that joined path
-// must stay inside the companion project folder.
+// must stay inside the companion project folder. A name written as an absolute path or with a drive letter
+// is refused even though the join would keep it below its folder: a list names a file that way only to
+// reach somewhere else.
 bool IsSafeAssetPath(const FDownLoadPaths& Entry)
 {
-	return !IsRootedName(Entry.SelfName.View()) &&
+	return !CorvPathSafety::IsRootedPath(Entry.SelfName) &&
 		CorvPathSafety::IsContainedRelativePath(Entry.DownPath + TEXT("/") + Entry.SelfName);
-}
-
-// A refused entry's folder and name as they can be read in a log line (a NUL would end the line early).
-FString Printable(const FString& Text)
-{
-	std::string Shown;
-	for (char Character : Text.View())
-	{
-		if (Character == '\0')
-		{
-			Shown += "\\0";
-		}
-		else
-		{
-			Shown += Character;
-		}
-	}
-	return FString(std::move(Shown));
 }
 }
 
@@ -60,9 +33,8 @@ void Ucorv_GameInstance::QueueAssetDownloads(const TArray<FDownLoadPaths>& Selec
 		}
 		if (!IsSafeAssetPath(Entry))
 		{
-			UE_LOG(LogTemp, Log, TEXT("%s Corv:%s"), Label,
-				*(TEXT("----->>>UnsafeAssetPath----->>>") + Printable(Entry.DownPath) + TEXT("----->>>") +
-					Printable(Entry.SelfName)));
+			CorvLog(Label, TEXT("----->>>UnsafeAssetPath----->>>") + CorvPathSafety::Printable(Entry.DownPath) +
+					TEXT("----->>>") + CorvPathSafety::Printable(Entry.SelfName));
 			continue;
 		}
 		const bool bWebInfo = !WebInfoFolderUrl.IsEmpty() && Entry.SelfName.Contains(CorvLayout::WebInfoMarker);

@@ -5,15 +5,11 @@
 
 #include "Drovik_FunctionBPLibrary.h"
 #include "corv_Layout.h"
+#include "corv_Log.h"
 #include "web/BackStage_Down_Asset.h"
 
 namespace
 {
-void LogLine(const TCHAR* Label, const FString& Message)
-{
-	UE_LOG(LogTemp, Log, TEXT("%s Corv:%s"), Label, *Message);
-}
-
 FString LocalCompanyList()
 {
 	return FPaths::ConvertRelativePathToFull(CorvLayout::LocalManifest(CorvLayout::CompanyList));
@@ -81,7 +77,7 @@ void Ucorv_GameInstance::G_Down_Load_Asset_Company(const int32& WebCompanyID, co
 
 	// The company's list as the previous run left it, kept before the new one is downloaded over it.
 	G_Save_Local_Down_Datas = ReadStoredCompanyList(WebCompanyID);
-	LogLine(TEXT("Ucorv_GameInstance::G_Down_Load_Asset_Company"),
+	CorvLog(TEXT("Ucorv_GameInstance::G_Down_Load_Asset_Company"),
 		TEXT("----->>>G_Save_Local_Down_Datas----->>>") + FString::FromInt(G_Save_Local_Down_Datas.Num()));
 
 	// The stored list is deleted unless the download that ended just before failed. So a failed download of
@@ -103,7 +99,7 @@ void Ucorv_GameInstance::G_Down_Load_Asset_Company_2(const int32& WebCompanyID,
 	Down_Load_current_Company += 1;
 
 	const TArray<FDownLoadPaths> WebList = ReadStoredCompanyList(WebCompanyID);
-	LogLine(TEXT("Ucorv_GameInstance::G_Down_Load_Asset_Company_2"),
+	CorvLog(TEXT("Ucorv_GameInstance::G_Down_Load_Asset_Company_2"),
 		TEXT("----->>>Local_Down_Datas----->>>") + FString::FromInt(WebList.Num()));
 
 	TArray<FDownLoadPaths> Selected;

@@ -4,6 +4,7 @@
 #include "HAL/FileManager.h"
 #include "Misc/Paths.h"
 #include "Misc/WildcardString.h"
+#include "corv_FoldedKey.h"
 #include "corv_Layout.h"
 
 #include <memory>
@@ -14,18 +15,6 @@
 
 namespace
 {
-// Text equality of names and versions ignores the case of ASCII letters only, so two texts are equal
-// exactly when their ASCII-lowered forms are the same bytes; that form keys the look-ups below.
-std::string FoldedKey(std::string_view Text)
-{
-	std::string Key(Text);
-	for (char& Character : Key)
-	{
-		Character = ToLowerAscii(Character);
-	}
-	return Key;
-}
-
 bool HasWildcard(std::string_view Pattern)
 {
 	return Pattern.find_first_of("*?") != std::string_view::npos;

@@ -5,6 +5,7 @@
 #include "Drovik_FunctionBPLibrary.h"
 #include "Engine/World.h"
 #include "corv_Layout.h"
+#include "corv_Log.h"
 #include "corv_PathSafety.h"
 #include "web/BackStage_Down_Asset.h"
 
@@ -14,11 +15,6 @@ namespace
 FString LocalPackageList()
 {
 	return FPaths::ConvertRelativePathToFull(CorvLayout::LocalManifest(CorvLayout::PackageList));
-}
-
-void LogLine(const TCHAR* Label, const FString& Message)
-{
-	UE_LOG(LogTemp, Log, TEXT("%s Corv:%s"), Label, *Message);
 }
 }
 
@@ -97,7 +93,7 @@ void Ucorv_GameInstance::G_Down_Load_program_1()
 	}
 	else
 	{
-		LogLine(TEXT("Ucorv_GameInstance::G_Down_Load_program_1"),
+		CorvLog(TEXT("Ucorv_GameInstance::G_Down_Load_program_1"),
 			TEXT("----->>>UserDataBaseNotSaved----->>>KeepInstallRoot----->>>") + CorvLayout::InstallRootDir());
 	}
 	Corv_Version_Num = ListVersion;
@@ -116,8 +112,9 @@ void Ucorv_GameInstance::G_Down_Load_program_refresh(const TArray<FDownload_p_In
 		// The list comes from outside: a save path must not lead a write out of the install root.
 		if (!CorvPathSafety::IsContainedRelativePath(Entry.Down_save_path))
 		{
-			LogLine(TEXT("Ucorv_GameInstance::G_Down_Load_program_refresh"),
-				TEXT("----->>>UnsafeSavePath----->>>") + Entry.Down_Url + TEXT("----->>>") + Entry.Down_save_path);
+			CorvLog(TEXT("Ucorv_GameInstance::G_Down_Load_program_refresh"),
+				TEXT("----->>>UnsafeSavePath----->>>") + Entry.Down_Url + TEXT("----->>>") +
+					CorvPathSafety::Printable(Entry.Down_save_path));
 			continue;
 		}
 		DownLoadUrl.Add(G_Down_URL + CorvLayout::ServerProgram + Entry.Down_Url);

@@ -3,15 +3,19 @@
 //
 // The copy folder keeps a file flat under its clean name unless another file of the listing has the same
 // clean name (ASCII case ignored, as on the target platform's file system); such files keep their sub-path
-// below the database folder, so none replaces another. The move restores each file to its path below the
+// below the database folder, so none replaces another. A flat name that equals the first folder of a kept
+// sub-path would stand as a file where that folder must be, so that file keeps its sub-path too. The move restores each file to its path below the
 // copy folder, so flat files come back flat and kept sub-paths come back where they were.
 #include "corv_GameInstance.h"
 
 #include "Drovik_FunctionBPLibrary.h"
+#include "corv_FoldedKey.h"
 #include "corv_Layout.h"
+#include "corv_Log.h"
 
 #include <map>
 #include <set>
+#include <vector>
 
 namespace
 {
@@ -38,19 +42,59 @@ FString PathBelow(const FString& Folder, const FString& File)
 	return File.StartsWith(Folder, ESearchCase::CaseSensitive) ? File.Mid(Folder.Len()) : FPaths::GetCleanFilename(File);
 }
 
-std::string FoldedName(const FString& Name)
-{
-	std::string Folded = Name.ToStdString();
-	for (char& Character : Folded)
-	{
-		Character = ToLowerAscii(Character);
-	}
-	return Folded;
-}
-
 void LogCopyResult(const TCHAR* Label, const TCHAR* Prefix, bool bCopied)
 {
-	UE_LOG(LogTemp, Log, TEXT("%s Corv:%s%s"), Label, Prefix, bCopied ? TEXT("true") : TEXT("false"));
+	CorvLog(Label, FString(Prefix) + (bCopied ? TEXT("true") : TEXT("false")));
+}
+
+// The first segment of a path below the copy folder, folded: the name it takes at the top of that folder.
+std::string FoldedFirstSegment(const FString& PathBelowCopy)
+{
+	const std::string_view Text = PathBelowCopy.View();
+	return FoldedKey(Text.substr(0, Text.find('/')));
+}
+
+// Each file's path below the copy folder: flat under its clean name, or its sub-path below Source when that
+// name is shared with another file or with the first folder of a kept sub-path. Keeping one more sub-path
+// can take a new first folder, so the test repeats until no flat name meets one.
+TArray<FString> CopyPaths(const FString& Source, const TArray<FString>& Files)
+{
+	std::map<std::string, int32> NameCounts;
+	for (const FString& File : Files)
+	{
+		++NameCounts[FoldedKey(FPaths::GetCleanFilename(File).View())];
+	}
+
+	TArray<FString> Paths;
+	std::vector<bool> KeepsSubPath;
+	std::set<std::string> KeptFirstSegments;
+	for (const FString& File : Files)
+	{
+		const FString CleanName = FPaths::GetCleanFilename(File);
+		const bool bShared = NameCounts[FoldedKey(CleanName.View())] > 1;
+		Paths.Add(bShared ? PathBelow(Source, File) : CleanName);
+		KeepsSubPath.push_back(bShared);
+		if (bShared)
+		{
+			KeptFirstSegments.insert(FoldedFirstSegment(Paths.Last()));
+		}
+	}
+
+	for (bool bChanged = true; bChanged;)
+	{
+		bChanged = false;
+		for (int32 Index = 0; Index < Files.Num(); ++Index)
+		{
+			if (!KeepsSubPath[Index] && KeptFirstSegments.count(FoldedKey(Paths[Index].View())) != 0)
+			{
+				Paths[Index] = PathBelow(Source, Files[Index]);
+				KeepsSubPath[Index] = true;
+				KeptFirstSegments.insert(FoldedFirstSegment(Paths[Index]));
+				bChanged = true;
+			}
+		}
+	}
+	return Paths;
 }
 
 const TCHAR* const LabelCopy = TEXT("Ucorv_GameInstance::G_Copy_User_info");
@@ -67,12 +111,7 @@ bool Ucorv_GameInstance::CopyUserDatabaseOut()
 	const FString Source = CompanionUserDatabaseDir();
 	const FString Target = UserDatabaseCopyDir();
 	const TArray<FString> Files = ListFilesBelow(Source);
-
-	std::map<std::string, int32> NameCounts;
-	for (const FString& File : Files)
-	{
-		++NameCounts[FoldedName(FPaths::GetCleanFilename(File))];
-	}
+	const TArray<FString> Paths = CopyPaths(Source, Files);
 
 	std::set<std::string> AlreadySaved;
 	for (const FString& Saved : ListFilesBelow(Target))
@@ -81,15 +120,15 @@ bool Ucorv_GameInstance::CopyUserDatabaseOut()
 	}
 
 	bool bAllSaved = true;
-	for (const FString& File : Files)
+	for (int32 Index = 0; Index < Files.Num(); ++Index)
 	{
-		const FString CleanName = FPaths::GetCleanFilename(File);
-		const FString Destination = Target + (NameCounts[FoldedName(CleanName)] > 1 ? PathBelow(Source, File) : CleanName);
+		const FString& File = Files[Index];
+		const FString Destination = Target + Paths[Index];
 		// A file already in the copy folder was left by a run that ended before its move: it is the saved
 		// user data, and the file in the install root is not, so it is kept as it is.
 		if (AlreadySaved.count(Destination.ToStdString()) != 0)
 		{
-			UE_LOG(LogTemp, Log, TEXT("%s Corv:----->>>CopyKept----->>>%s"), LabelCopy, *Destination);
+			CorvLog(LabelCopy, TEXT("----->>>CopyKept----->>>") + Destination);
 			continue;
 		}
 		const bool bCopied = UDrovik_FunctionBPLibrary::BP_CopysSomething(File, Destination);

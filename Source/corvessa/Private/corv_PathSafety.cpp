@@ -10,18 +10,33 @@ bool IsAsciiLetter(char Character)
 }
 }
 
+bool IsRootedPath(const FString& Path)
+{
+	const std::string_view Text = Path.View();
+	return (!Text.empty() && Text.front() == '/') || (Text.size() >= 2 && IsAsciiLetter(Text[0]) && Text[1] == ':');
+}
+
+FString Printable(const FString& Text)
+{
+	std::string Shown;
+	for (char Character : Text.View())
+	{
+		if (Character == '\0')
+		{
+			Shown += "\\0";
+		}
+		else
+		{
+			Shown += Character;
+		}
+	}
+	return FString(std::move(Shown));
+}
+
 bool IsContainedRelativePath(const FString& Path)
 {
 	const std::string_view Text = Path.View();
-	if (Text.find('\\') != std::string_view::npos || Text.find('\0') != std::string_view::npos)
-	{
-		return false;
-	}
-	if (!Text.empty() && Text.front() == '/')
-	{
-		return false;
-	}
-	if (Text.size() >= 2 && IsAsciiLetter(Text[0]) && Text[1] == ':')
+	if (Text.find('\\') != std::string_view::npos || Text.find('\0') != std::string_view::npos || IsRootedPath(Path))
 	{
 		return false;
 	}

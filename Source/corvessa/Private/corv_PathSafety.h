@@ -12,4 +12,10 @@ namespace CorvPathSafety
 // ("/..." ), a drive letter ("C:..."), any backslash, any NUL character, or a ".." that leaves the start.
 // An empty path names the folder itself and is contained; callers that need a file name test for that.
 bool IsContainedRelativePath(const FString& Path);
+
+// True when Path starts at a root of its own: an absolute path ("/...") or a drive letter ("C:...").
+bool IsRootedPath(const FString& Path);
+
+// Text as it can be read in a log line: each NUL character is shown as "\0" (a NUL would end the line).
+FString Printable(const FString& Text);
 }

@@ -7,6 +7,7 @@
 #include "Interfaces/IHttpResponse.h"
 #include "Misc/FileHelper.h"
 #include "corv_GameInstance.h"
+#include "corv_Log.h"
 
 namespace
 {
@@ -18,11 +19,6 @@ constexpr int32 RequiredFreeMegabytes = 200;
 // The request's own limit covers the whole transfer; the guard timer comes 10 seconds after it.
 constexpr float RequestTimeoutSeconds = 600.f;
 constexpr float GuardTimerSeconds = 610.f;
-
-void LogLine(const TCHAR* Label, const FString& Message)
-{
-	UE_LOG(LogTemp, Log, TEXT("%s Corv:%s"), Label, *Message);
-}
 
 // The line written once the request is on its way, naming what it fetches.
 FString SentRequestMessage(ELocalDown_Asset_Type Type, int32 Company, const FString& URL)
@@ -73,7 +69,7 @@ void ABackStage_Down_Asset::DownLoadResources(const FString& URL, const FString&
 	SaveAssetPath = SaveDownAssetPath;
 	if (SaveAssetPath.IsEmpty())
 	{
-		LogLine(LabelDownLoadResources, TEXT("----->>>DownError"));
+		CorvLog(LabelDownLoadResources, TEXT("----->>>DownError"));
 		ReportFailureOnNextTick();
 		return;
 	}
@@ -98,7 +94,7 @@ void ABackStage_Down_Asset::DownLoadResources(const FString& URL, const FString&
 	// Every outcome, a refused send included, arrives through the completion.
 	Request->ProcessRequest();
 
-	LogLine(LabelDownLoadResources, SentRequestMessage(Down_type, Savecompany, URL));
+	CorvLog(LabelDownLoadResources, SentRequestMessage(Down_type, Savecompany, URL));
 }
 
 void ABackStage_Down_Asset::OnRequestCompletes(FHttpRequestPtr, FHttpResponsePtr Response, bool bConnectedSuccessfully)
@@ -113,12 +109,12 @@ void ABackStage_Down_Asset::OnRequestCompletes(FHttpRequestPtr, FHttpResponsePtr
 		{
 			local_corv_GameInstance->Down_timer_out = false;
 		}
-		LogLine(LabelOnRequestCompletes, TEXT("----->>>DownSuccess"));
+		CorvLog(LabelOnRequestCompletes, TEXT("----->>>DownSuccess"));
 		ContinueChain(false);
 	}
 	else
 	{
-		LogLine(LabelOnRequestCompletes, TEXT("----->>>DownError----->>>") + SaveAssetPath);
+		CorvLog(LabelOnRequestCompletes, TEXT("----->>>DownError----->>>") + SaveAssetPath);
 		down_error();
 	}
 	Destroy();
