@@ -1,5 +1,7 @@
 #include "StagedLauncherTest.h"
 
+#include "LoopbackPort.h"
+
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
@@ -83,12 +85,5 @@ std::map<std::string, std::string> FStagedLauncherTest::ExpectedInstall() const
 
 int FStagedLauncherTest::ClosedPort()
 {
-	corv::tools::BucketServer Probe(fs::temp_directory_path());
-	if (!Probe.Start())
-	{
-		return 1;
-	}
-	const int Port = Probe.Port();
-	Probe.Stop();
-	return Port;
+	return UnusedLoopbackPort();
 }

@@ -1,9 +1,5 @@
 #include "HttpTestFixture.h"
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "LoopbackPort.h"
 
 #include <chrono>
 
@@ -12,19 +8,6 @@ using namespace std::chrono_literals;
 
 namespace
 {
-// A loopback port that nothing listens on: bound once, then released.
-int32 ClosedPort()
-{
-	const int Socket = socket(AF_INET, SOCK_STREAM, 0);
-	sockaddr_in Address{};
-	Address.sin_family = AF_INET;
-	Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-	bind(Socket, reinterpret_cast<sockaddr*>(&Address), sizeof(Address));
-	socklen_t Length = sizeof(Address);
-	getsockname(Socket, reinterpret_cast<sockaddr*>(&Address), &Length);
-	close(Socket);
-	return ntohs(Address.sin_port);
-}
 }
 
 TEST_F(FHttpTest, EveryStatusReceivedWholeIsAResponse)
@@ -77,7 +60,7 @@ TEST_F(FHttpTest, IncompleteOrMissingAnswersAreNoResponse)
 		{Server->Url("dropped.bin"), 0.0f},
 		{Server->Url("short.bin"), 0.0f},
 		{Server->Url("headers-only.bin"), 0.0f},
-		{"http://127.0.0.1:" + std::to_string(ClosedPort()) + "/big.bin", 0.0f},
+		{"http://127.0.0.1:" + std::to_string(UnusedLoopbackPort()) + "/big.bin", 0.0f},
 		{Server->Url("slow.bin"), 0.5f},
 	};
 	for (const FCase& Case : Cases)

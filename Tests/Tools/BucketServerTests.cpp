@@ -1,12 +1,8 @@
 #include "BucketServer.h"
 #include "CurlClient.h"
+#include "LoopbackPort.h"
 
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -241,20 +237,9 @@ TEST_F(BucketServerTest, CountsRequestsAnsweredAtTheSameTime) {
     EXPECT_EQ(Server->MaxConcurrentRequests(), 2);
 }
 
-int FreePort() {
-    const int Socket = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in Address{};
-    Address.sin_family = AF_INET;
-    Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(Socket, reinterpret_cast<sockaddr*>(&Address), sizeof(Address));
-    socklen_t Length = sizeof(Address);
-    getsockname(Socket, reinterpret_cast<sockaddr*>(&Address), &Length);
-    close(Socket);
-    return ntohs(Address.sin_port);
-}
 
 TEST_F(BucketServerTest, BindsAGivenPortAndRefusesOneInUse) {
-    const int Port = FreePort();
+    const int Port = UnusedLoopbackPort();
     BucketServer OnPort(Root);
     ASSERT_TRUE(OnPort.Start(Port));
     EXPECT_EQ(OnPort.Port(), Port);

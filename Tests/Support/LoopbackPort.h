@@ -1,0 +1,20 @@
+#pragma once
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+// A loopback port that nothing listens on: bound once to learn a free port, then released.
+inline int UnusedLoopbackPort()
+{
+	const int Socket = ::socket(AF_INET, SOCK_STREAM, 0);
+	sockaddr_in Address{};
+	Address.sin_family = AF_INET;
+	Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+	::bind(Socket, reinterpret_cast<sockaddr*>(&Address), sizeof(Address));
+	socklen_t Length = sizeof(Address);
+	::getsockname(Socket, reinterpret_cast<sockaddr*>(&Address), &Length);
+	::close(Socket);
+	return ntohs(Address.sin_port);
+}
