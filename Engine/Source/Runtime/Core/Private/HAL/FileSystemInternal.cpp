@@ -1,5 +1,7 @@
 #include "HAL/FileSystemInternal.h"
 
+#include "HAL/TemporaryFileName.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <string>
@@ -68,15 +70,14 @@ bool WriteFileAtomically(const FString& Target, const std::function<bool(int Fil
 	{
 		return false;
 	}
-	std::string TempPath = TargetPath + ".partial-XXXXXX";
-	const int FileDescriptor = ::mkstemp(TempPath.data());
+	// The temporary's name follows from the target's, so one that an interrupted write left goes first.
+	const std::string TempPath = FTemporaryFileName::For(Target).ToStdString();
+	::unlink(TempPath.c_str());
+	const int FileDescriptor = ::open(TempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 	if (FileDescriptor < 0)
 	{
 		return false;
 	}
-	const mode_t Umask = ::umask(0);
-	::umask(Umask);
-	::fchmod(FileDescriptor, 0666 & ~Umask);
 	const bool bWritten = Writer(FileDescriptor);
 	const bool bClosed = ::close(FileDescriptor) == 0;
 	if (!bWritten || !bClosed || ::rename(TempPath.c_str(), TargetPath.c_str()) != 0)
