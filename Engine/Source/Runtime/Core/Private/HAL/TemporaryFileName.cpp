@@ -1,5 +1,11 @@
 #include "HAL/TemporaryFileName.h"
 
+#include "HAL/DirectoryReader.h"
+#include "Misc/Paths.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <string>
 
@@ -21,6 +27,23 @@ uint64 HashName(const char* Name, size_t Length)
 		Hash *= 1099511628211ull;
 	}
 	return Hash;
+}
+
+void DeleteLeftoversIn(FDirectoryReader& Folder)
+{
+	FDirectoryReader::FEntry Entry;
+	while (Folder.Next(Entry))
+	{
+		if (Entry.Kind == FDirectoryReader::EKind::Directory)
+		{
+			FDirectoryReader Below(Folder.Descriptor(), Entry.Name);
+			DeleteLeftoversIn(Below);
+		}
+		else if (Entry.Kind == FDirectoryReader::EKind::File && FTemporaryFileName::IsTemporary(Entry.Name))
+		{
+			::unlinkat(Folder.Descriptor(), Entry.Name, 0);
+		}
+	}
 }
 }
 
@@ -55,4 +78,10 @@ bool FTemporaryFileName::IsTemporary(const char* FileName)
 		}
 	}
 	return true;
+}
+
+void FTemporaryFileName::DeleteLeftoversBelow(const FString& Directory)
+{
+	FDirectoryReader Folder(*FPaths::ConvertRelativePathToFull(Directory));
+	DeleteLeftoversIn(Folder);
 }

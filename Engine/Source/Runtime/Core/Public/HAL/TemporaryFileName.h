@@ -14,4 +14,9 @@ struct FTemporaryFileName
 
 	// True for a bare file name of that form.
 	static bool IsTemporary(const char* FileName);
+
+	// Removes every temporary file in Directory and the folders below it (links are not followed): what
+	// writes that were cut off left behind. Only a process that owns the tree may call it, since another
+	// process's write in flight would lose its temporary.
+	static void DeleteLeftoversBelow(const FString& Directory);
 };
