@@ -238,6 +238,86 @@ TEST_F(BucketServerTest, CountsRequestsAnsweredAtTheSameTime) {
 }
 
 
+TEST_F(BucketServerTest, HeldRequestIsAnsweredWhenReleased) {
+    Server->HoldRequest(1);
+    CurlClient Client;
+    EXPECT_EQ(Client.Get(Server->Url("a.txt")).Body, "alpha") << "request 0 is not held";
+    EXPECT_FALSE(Server->WaitForHolding(0ms));
+
+    auto Held = std::async(std::launch::async, [this] {
+        CurlClient Waiting;
+        return Waiting.Get(Server->Url("dir/big.bin"));
+    });
+    ASSERT_TRUE(Server->WaitForHolding(10s));
+    EXPECT_EQ(Held.wait_for(0ms), std::future_status::timeout) << "a held request is not answered";
+    Server->ReleaseHeld();
+    const FetchResult Released = Held.get();
+    EXPECT_EQ(Released.Status, 200);
+    EXPECT_TRUE(Released.Body == BigBody) << Released.Body.size() << " bytes";
+
+    EXPECT_FALSE(Server->WaitForHolding(0ms));
+    EXPECT_EQ(Client.Get(Server->Url("a.txt")).Body, "alpha") << "only one request is held";
+    EXPECT_EQ(Server->RequestedPaths(), (std::vector<std::string>{"a.txt", "dir/big.bin", "a.txt"}));
+}
+
+TEST_F(BucketServerTest, ReleaseBeforeTheRequestComesCancelsTheHold) {
+    Server->HoldRequest(0);
+    Server->ReleaseHeld();
+    CurlClient Client;
+    EXPECT_EQ(Client.Get(Server->Url("a.txt")).Body, "alpha");
+}
+
+TEST_F(BucketServerTest, HeldBodySendsItsPartThenHoldsAndClosesShort) {
+    // The part is kept below the size, so even a part as large as the file stops short.
+    const std::vector<std::pair<std::size_t, std::size_t>> Cases = {
+        {0, 0}, {100'000, 100'000}, {BigBody.size(), BigBody.size() - 1}};
+    for (const auto& [Part, Sent] : Cases) {
+        Server->Script("dir/big.bin", PathScript::HeldBody(Part));
+        auto Held = std::async(std::launch::async, [this] {
+            CurlClient Waiting;
+            return Waiting.Get(Server->Url("dir/big.bin"));
+        });
+        ASSERT_TRUE(Server->WaitForHolding(10s)) << Part;
+        EXPECT_EQ(Held.wait_for(0ms), std::future_status::timeout) << Part;
+        Server->ReleaseHeld();
+        const FetchResult Result = Held.get();
+        EXPECT_EQ(Result.Code, CURLE_PARTIAL_FILE) << Part;
+        EXPECT_EQ(Result.Status, 200) << Part;
+        EXPECT_EQ(Result.DeclaredLength, static_cast<curl_off_t>(BigBody.size())) << Part;
+        EXPECT_TRUE(Result.Body == BigBody.substr(0, Sent)) << Part << ": " << Result.Body.size() << " bytes";
+    }
+    Server->Script("empty.txt", PathScript::HeldBody(10));
+    CurlClient Client;
+    const FetchResult Empty = Client.Get(Server->Url("empty.txt"));
+    EXPECT_EQ(Empty.Code, CURLE_OK);
+    EXPECT_EQ(Empty.Status, 200);
+}
+
+TEST_F(BucketServerTest, StopEndsHeldAnswersWithoutAnswering) {
+    Server->Script("dir/big.bin", PathScript::HeldBody(10));
+    Server->HoldRequest(1);
+    auto Fetch = [this](const char* Path) {
+        return std::async(std::launch::async, [this, Path] {
+            CurlClient Waiting;
+            return Waiting.Get(Server->Url(Path));
+        });
+    };
+    auto Part = Fetch("dir/big.bin");
+    ASSERT_TRUE(Server->WaitForHolding(10s));
+    auto Whole = Fetch("a.txt");
+    while (Server->RequestCount("a.txt") < 1) {
+        std::this_thread::yield();
+    }
+    Server->Stop();
+    const FetchResult Cut = Part.get();
+    EXPECT_EQ(Cut.Code, CURLE_PARTIAL_FILE);
+    EXPECT_TRUE(Cut.Body == BigBody.substr(0, 10)) << Cut.Body.size() << " bytes";
+    const FetchResult Unanswered = Whole.get();
+    EXPECT_EQ(Unanswered.Code, CURLE_GOT_NOTHING);
+    EXPECT_EQ(Unanswered.Status, 0);
+}
+
+
 TEST_F(BucketServerTest, BindsAGivenPortAndRefusesOneInUse) {
     const int Port = UnusedLoopbackPort();
     BucketServer OnPort(Root);

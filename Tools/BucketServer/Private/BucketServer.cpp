@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cctype>
 #include <condition_variable>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -85,19 +86,22 @@ public:
 
     void Answer(const httplib::Request& Request, httplib::Response& Response) {
         const std::string Key(BucketKey(Request.path));
-        Record(Key, Request);
+        const bool bHeld = Record(Key, Request);
         auto Token = std::make_shared<InFlightToken>(*this);
 
         const PathScript Script = FindScript(Key).value_or(PathScript{});
-        if (Script.Delay.count() > 0 && WaitUnlessStopped(Script.Delay)) {
-            // A server going away answers nothing more.
+        // A server going away answers nothing more.
+        if ((bHeld && Hold()) || (Script.Delay.count() > 0 && WaitUnlessStopped(Script.Delay))) {
             DropConnection(Request, Response);
             return;
         }
 
         switch (Script.Action) {
         case PathScript::Kind::ServeFile:
-            ServeFile(Request.path, Response, std::move(Token));
+            ServeFile(Request.path, Response, std::move(Token), std::nullopt);
+            break;
+        case PathScript::Kind::HeldBody:
+            ServeFile(Request.path, Response, std::move(Token), Script.SentBytes);
             break;
         case PathScript::Kind::Reply:
             Response.status = Script.Status;
@@ -120,13 +124,25 @@ public:
         return StopSignal.wait_for(Lock, Delay, [this] { return bStopping; });
     }
 
+    // Keeps the calling answer back until ReleaseHeld or Stop; true when it ended because the server stops.
+    bool Hold() {
+        std::unique_lock Lock(StopMutex);
+        const std::uint64_t Release = Releases;
+        ++Holding;
+        StopSignal.notify_all();
+        StopSignal.wait(Lock, [this, Release] { return bStopping || Releases != Release; });
+        --Holding;
+        return bStopping;
+    }
+
     static void DropConnection(const httplib::Request& Request, httplib::Response& Response) {
         ShutdownServerConnections(Request.local_port, Request.remote_port);
         Response.status = 500;  // never reaches the client
     }
 
+    // HoldAfter: the bytes sent before the answer holds and then closes short; none sends the whole file.
     void ServeFile(const std::string& RequestPath, httplib::Response& Response,
-                   std::shared_ptr<InFlightToken> Token) {
+                   std::shared_ptr<InFlightToken> Token, std::optional<std::size_t> HoldAfter) {
         const std::optional<std::filesystem::path> FilePath = ResolveBucketPath(Root, RequestPath);
         if (!FilePath) {
             Response.status = 400;
@@ -143,11 +159,19 @@ public:
         if (Size == 0) {
             return;
         }
+        if (HoldAfter) {
+            HoldAfter = std::min(*HoldAfter, Size - 1);
+        }
         // Streamed chunk by chunk so a file of any size costs one buffer of memory.
         Response.set_content_provider(
             Size, BodyType,
-            [Stream, Token](std::size_t Offset, std::size_t Length, httplib::DataSink& Sink) {
-                Stream->Buffer.resize(std::min(Length, FileChunkBytes));
+            [this, Stream, Token, HoldAfter, Size](std::size_t Offset, std::size_t Length, httplib::DataSink& Sink) {
+                if (HoldAfter && Offset >= *HoldAfter) {
+                    // Failing the provider makes the server close the connection short of the announced length.
+                    Hold();
+                    return false;
+                }
+                Stream->Buffer.resize(std::min({Length, FileChunkBytes, HoldAfter.value_or(Size) - Offset}));
                 const ssize_t Read = pread(Stream->File.Get(), Stream->Buffer.data(), Stream->Buffer.size(),
                                            static_cast<off_t>(Offset));
                 return Read > 0 && Sink.write(Stream->Buffer.data(), static_cast<std::size_t>(Read));
@@ -170,7 +194,8 @@ public:
             });
     }
 
-    void Record(const std::string& Key, const httplib::Request& Request) {
+    // Records the request; true when it is the one to hold.
+    bool Record(const std::string& Key, const httplib::Request& Request) {
         RequestRecord Entry{Key, Request.remote_port, Request.method, {}};
         for (const auto& [Name, Value] : Request.headers) {
             std::string LowerName = Name;
@@ -179,8 +204,13 @@ public:
             Entry.Headers.emplace(std::move(LowerName), Value);
         }
         std::lock_guard Lock(RecordsMutex);
+        const bool bHeld = HeldIndex == Requests.size();
+        if (bHeld) {
+            HeldIndex.reset();
+        }
         Requests.push_back(std::move(Entry));
         ++Counts[Key];
+        return bHeld;
     }
 
     std::optional<PathScript> FindScript(const std::string& Key) const {
@@ -197,9 +227,12 @@ public:
     std::thread ListenThread;
     int BoundPort = 0;
 
-    std::mutex StopMutex;
-    std::condition_variable StopSignal;
+    // Under StopMutex, as the holds wait on StopSignal.
+    mutable std::mutex StopMutex;
+    mutable std::condition_variable StopSignal;
     bool bStopping = false;
+    int Holding = 0;
+    std::uint64_t Releases = 0;
 
     mutable std::mutex ScriptsMutex;
     std::map<std::string, PathScript, std::less<>> Scripts;
@@ -209,6 +242,7 @@ public:
     std::map<std::string, std::size_t, std::less<>> Counts;
     int InFlight = 0;
     int MaxInFlight = 0;
+    std::optional<std::size_t> HeldIndex;
 };
 
 BucketServer::BucketServer(std::filesystem::path Root) : State(std::make_unique<Impl>(std::move(Root))) {}
@@ -333,6 +367,28 @@ void BucketServer::ClearRequests() {
     State->Requests.clear();
     State->Counts.clear();
     State->MaxInFlight = State->InFlight;
+}
+
+void BucketServer::HoldRequest(std::size_t Index) {
+    std::lock_guard Lock(State->RecordsMutex);
+    State->HeldIndex = Index;
+}
+
+bool BucketServer::WaitForHolding(std::chrono::milliseconds Timeout) const {
+    std::unique_lock Lock(State->StopMutex);
+    return State->StopSignal.wait_for(Lock, Timeout, [this] { return State->Holding > 0; });
+}
+
+void BucketServer::ReleaseHeld() {
+    {
+        std::lock_guard Lock(State->RecordsMutex);
+        State->HeldIndex.reset();
+    }
+    {
+        std::lock_guard Lock(State->StopMutex);
+        ++State->Releases;
+    }
+    State->StopSignal.notify_all();
 }
 
 }  // namespace corv::tools

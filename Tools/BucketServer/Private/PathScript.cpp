@@ -36,6 +36,13 @@ PathScript PathScript::DelayedFile(std::chrono::milliseconds Delay) {
     return Script;
 }
 
+PathScript PathScript::HeldBody(std::size_t SentBytes) {
+    PathScript Script;
+    Script.Action = Kind::HeldBody;
+    Script.SentBytes = SentBytes;
+    return Script;
+}
+
 PathScript PathScript::WithDelay(std::chrono::milliseconds NewDelay) const {
     PathScript Script = *this;
     Script.Delay = NewDelay;

@@ -2,6 +2,7 @@
 
 #include "PathScript.h"
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <map>
@@ -52,6 +53,17 @@ public:
     // The most requests that were being answered at the same moment, body transfer included.
     int MaxConcurrentRequests() const;
     void ClearRequests();
+
+    // Holding lets a test act at a chosen instant of a client's run while the client waits for an answer.
+    // Holds the request recorded at position Index of Requests() (counted since the last ClearRequests)
+    // before it is answered; only the next such request is held.
+    void HoldRequest(std::size_t Index);
+    // True once an answer is being held (a held request, or a HeldBody script after its part), false when
+    // none is by the end of Timeout.
+    bool WaitForHolding(std::chrono::milliseconds Timeout) const;
+    // Lets every held answer go on (a held request is then answered as usual, a HeldBody closes short) and
+    // cancels a hold whose request has not come yet. Stop also ends every hold, answering nothing more.
+    void ReleaseHeld();
 
 private:
     class Impl;
