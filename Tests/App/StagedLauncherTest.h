@@ -40,10 +40,12 @@ protected:
 	// A port on which nothing listens.
 	static int ClosedPort();
 
+	// The staged copy's executable, for a test that runs it in its own way.
+	std::string Executable() const { return Project.BaseDir() + "corvessa"; }
+
 	FTestProject Project;
 	corv::tools::BucketServer Server{BucketDir()};
 
 private:
 	std::string BucketDir() const { return Project.Root() + "bucket/"; }
-	std::string Executable() const { return Project.BaseDir() + "corvessa"; }
 };
