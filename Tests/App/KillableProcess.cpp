@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,6 +38,14 @@ FKillableProcess::FKillableProcess(const std::string& Program, const std::vector
 FKillableProcess::~FKillableProcess()
 {
 	Kill();
+}
+
+void FKillableProcess::LowerPriority()
+{
+	if (IsStarted())
+	{
+		::setpriority(PRIO_PROCESS, Pid, 19);
+	}
 }
 
 bool FKillableProcess::HasEnded()

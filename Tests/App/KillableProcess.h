@@ -17,6 +17,9 @@ public:
 	FKillableProcess& operator=(const FKillableProcess&) = delete;
 
 	bool IsStarted() const { return Pid > 0; }
+	// Gives the process's main thread the lowest scheduling priority: on a busy machine a test watching for an
+	// instant of its run then gets the processor before the process gets past that instant.
+	void LowerPriority();
 	// True once the process has ended (it is then reaped); never blocks.
 	bool HasEnded();
 	// Ends the process with SIGKILL, as a crash or a power cut would, and reaps it.

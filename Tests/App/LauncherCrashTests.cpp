@@ -98,7 +98,7 @@ struct FCopyOutState
 	int32_t UserFiles = 0;     // the files of the user's database
 	int32_t Copied = 0;        // those of them complete in the copy folder, under their own names
 	int32_t BeingCopied = 0;   // anything else in the copy folder: a copy still being written
-	int32_t CompanionLogs = 0; // the companion's logs still in the install root
+	int32_t CompanionLogs = 0; // the companion's logs still in the install root, once every file is copied
 };
 
 struct FCopyOutInstant
@@ -235,6 +235,7 @@ protected:
 	{
 		FKillableProcess Launcher(Executable(), {EndpointOption(Server.Port())});
 		EXPECT_TRUE(Launcher.IsStarted()) << KillPoint;
+		Launcher.LowerPriority();
 		const auto Cap = std::chrono::steady_clock::now() + KillPointCap;
 		bool bKilled = false;
 		while (Launcher.IsStarted() && !bKilled)
@@ -361,7 +362,11 @@ protected:
 		{
 			++(UserDatabaseFiles.count(Name) != 0 ? State.Copied : State.BeingCopied);
 		}
-		State.CompanionLogs = static_cast<int32_t>(EntriesIn(CompanionProject + CompanionLogs).size());
+		// The clearing comes only after the copy-out, and listing the logs is the slow part of a look.
+		if (State.Copied == State.UserFiles)
+		{
+			State.CompanionLogs = static_cast<int32_t>(EntriesIn(CompanionProject + CompanionLogs).size());
+		}
 		return State;
 	}
 
