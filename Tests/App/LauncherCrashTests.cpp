@@ -206,8 +206,7 @@ protected:
 		Server.ClearRequests();
 		const FLauncherRun Reference = Run();
 		EXPECT_EQ(Reference.ExitStatus, 0) << Scenario << ", without a kill:\n" << Reference.Out << Reference.Err;
-		const std::vector<std::string> Lines = Differences();
-		EXPECT_TRUE(Lines.empty()) << Scenario << ", without a kill:\n" << Described(Lines);
+		ExpectWhole(Scenario + ", without a kill");
 		return Server.RequestedPaths();
 	}
 
@@ -229,9 +228,9 @@ protected:
 		}
 	}
 
-	// Starts the launcher from the start state, kills it once bKillNow says so, and lets the server go on.
-	// False when the launcher ended by itself first (a failure of the kill point).
-	bool RunAndKill(const std::function<bool()>& bKillNow, const std::string& KillPoint)
+	// Starts the launcher, kills it once InstantCame says so, and lets the server go on. False when the
+	// launcher ended by itself first (a failure of the kill point).
+	bool RunAndKill(const std::function<bool()>& InstantCame, const std::string& KillPoint)
 	{
 		FKillableProcess Launcher(Executable(), {EndpointOption(Server.Port())});
 		EXPECT_TRUE(Launcher.IsStarted()) << KillPoint;
@@ -240,7 +239,7 @@ protected:
 		bool bKilled = false;
 		while (Launcher.IsStarted() && !bKilled)
 		{
-			if (bKillNow())
+			if (InstantCame())
 			{
 				Launcher.Kill();
 				bKilled = true;
@@ -274,8 +273,13 @@ protected:
 		}
 		const std::string After = KillPoint + ", then " + (bSecond ? "two runs" : "one run");
 		EXPECT_EQ(Rerun.ExitStatus, 0) << After << ":\n" << Rerun.Out << Rerun.Err;
+		ExpectWhole(After);
+	}
+
+	void ExpectWhole(const std::string& When) const
+	{
 		const std::vector<std::string> Lines = Differences();
-		EXPECT_TRUE(Lines.empty()) << After << ":\n" << Described(Lines);
+		EXPECT_TRUE(Lines.empty()) << When << ":\n" << Described(Lines);
 	}
 
 	// Everything below Saved/ that differs from a whole, current install, one line per path: "missing",
