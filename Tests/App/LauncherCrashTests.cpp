@@ -1,8 +1,9 @@
 // The staged launcher killed with SIGKILL, as a crash or a power cut ends it: at every request of a first
-// install and of a reinstall, at several instants of the copy-out of the user database, and in the middle of
-// a large transfer. After each kill, at most two runs without faults must bring the install back whole: the
-// last one ends with status 0, every file is current and byte-exact, the user's database holds what the user
-// left in it, and below Saved/ there is nothing but what the update keeps there.
+// install and of a reinstall, at several instants of carrying the user database across a reinstall (the
+// copy-out, the clearing of the install root, the move back), and in the middle of a large transfer. After
+// each kill, at most two runs without faults must bring the install back whole: the last one ends with
+// status 0, every file is current and byte-exact, the user's database holds what the user left in it, and
+// below Saved/ there is nothing but what the update keeps there.
 #include "KillableProcess.h"
 #include "StagedLauncherTest.h"
 
@@ -92,19 +93,24 @@ nlohmann::json ReadJson(const std::string& Path)
 const std::string CompanionLogs = "Saved/Logs/";
 constexpr int32_t CompanionLogFiles = 2000;
 
-// The copy-out and the clearing of the install root after it at one instant.
+// The copy-out, the clearing of the install root after it and the move back at one instant.
 struct FCopyOutState
 {
-	int32_t UserFiles = 0;     // the files of the user's database
-	int32_t Copied = 0;        // those of them complete in the copy folder, under their own names
-	int32_t BeingCopied = 0;   // anything else in the copy folder: a copy still being written
-	int32_t CompanionLogs = 0; // the companion's logs still in the install root, once every file is copied
+	int32_t UserFiles = 0;      // the files of the user's database
+	int32_t Copied = 0;         // those of them complete in the copy folder, under their own names
+	int32_t BeingCopied = 0;    // anything else in the copy folder: a copy still being written
+	int32_t CompanionLogs = 0;  // the companion's logs still in the install root, once every file is copied
+	int32_t OwnFiles = 0;       // the user's files that the package does not bring too
+	int32_t OwnFilesBack = 0;   // those of them in the install root again, once every program file is requested
 };
 
 struct FCopyOutInstant
 {
 	const char* Name;
 	std::function<bool(const FCopyOutState&)> Reached;
+	// The request that comes only after the instant: held, it keeps a launcher that got past the instant from
+	// going further.
+	size_t Backstop;
 };
 
 const std::string PackageTail = "\ncorvessa test package ";
@@ -187,6 +193,14 @@ protected:
 		for (const auto& Entry : fs::directory_iterator(StartDir() + UserDatabase, Error))
 		{
 			UserDatabaseFiles.insert(Entry.path().filename().string());
+		}
+		OwnUserFiles = UserDatabaseFiles;
+		for (const auto& [Installed, FromBucket] : ExpectedInstall())
+		{
+			if (Installed.compare(0, UserDatabase.size(), UserDatabase) == 0)
+			{
+				OwnUserFiles.erase(Installed.substr(UserDatabase.size()));
+			}
 		}
 	}
 
@@ -371,6 +385,16 @@ protected:
 		{
 			State.CompanionLogs = static_cast<int32_t>(EntriesIn(CompanionProject + CompanionLogs).size());
 		}
+		State.OwnFiles = static_cast<int32_t>(OwnUserFiles.size());
+		// Once every program file is requested, the install root has been cleared: a file of the user's own is
+		// there again only through the move.
+		if (Server.RequestedPaths().size() > OriginalProgramFiles.size())
+		{
+			for (const std::string& Name : OwnUserFiles)
+			{
+				State.OwnFilesBack += fs::exists(ProjectFile(UserDatabase + Name)) ? 1 : 0;
+			}
+		}
 		return State;
 	}
 
@@ -432,6 +456,8 @@ protected:
 	std::map<std::string, std::string> OriginalProgramFiles;
 	// The names of the user's database files at the start.
 	std::set<std::string> UserDatabaseFiles;
+	// Those of them that the package does not bring too.
+	std::set<std::string> OwnUserFiles;
 };
 
 TEST_F(FLauncherCrashTest, FirstInstallKilledAtAnyRequestIsWholeAfterARerun)
@@ -447,7 +473,7 @@ TEST_F(FLauncherCrashTest, ReinstallKilledAtAnyRequestIsWholeAfterARerunAndKeeps
 	KillAtEveryRequest("reinstall 1.0.0 -> 2.0.0");
 }
 
-TEST_F(FLauncherCrashTest, ReinstallKilledDuringTheUserDatabaseCopyOutIsWholeAfterARerun)
+TEST_F(FLauncherCrashTest, ReinstallKilledWhileTheUserDatabaseIsCarriedAcrossIsWholeAfterARerun)
 {
 	FUserFiles Logs;
 	for (int32_t Index = 0; Index < CompanionLogFiles; ++Index)
@@ -458,30 +484,37 @@ TEST_F(FLauncherCrashTest, ReinstallKilledDuringTheUserDatabaseCopyOutIsWholeAft
 		{"Harbour.sav", NoiseBytes(LargeUserFileBytes, 2)}, {"Ledger.db", NoiseBytes(LargeUserFileBytes, 3)}};
 	StartReinstall(UserFiles, Logs);
 
+	// The first program file is requested after the copy-out and the clearing, the necessary-asset list after
+	// the move back.
+	const size_t FirstProgramFile = 1;
+	const size_t NecessaryList = 1 + OriginalProgramFiles.size();
 	const std::vector<FCopyOutInstant> Instants = {
-		{"the first file being copied",
-			[](const FCopyOutState& State) { return State.Copied == 0 && State.BeingCopied > 0; }},
-		{"one file copied, the next being copied",
-			[](const FCopyOutState& State) { return State.Copied == 1 && State.BeingCopied > 0; }},
-		{"the last file being copied",
-			[](const FCopyOutState& State) { return State.Copied == State.UserFiles - 1 && State.BeingCopied > 0; }},
-		{"every file copied", [](const FCopyOutState& State) { return State.Copied == State.UserFiles; }},
-		{"the install root being cleared",
-			[](const FCopyOutState& State)
+		{"the first file being copied", [](const FCopyOutState& State)
+			{ return State.Copied == 0 && State.BeingCopied > 0; }, FirstProgramFile},
+		{"one file copied, the next being copied", [](const FCopyOutState& State)
+			{ return State.Copied == 1 && State.BeingCopied > 0; }, FirstProgramFile},
+		{"the last file being copied", [](const FCopyOutState& State)
+			{ return State.Copied == State.UserFiles - 1 && State.BeingCopied > 0; }, FirstProgramFile},
+		{"every file copied", [](const FCopyOutState& State) { return State.Copied == State.UserFiles; },
+			FirstProgramFile},
+		{"the install root being cleared", [](const FCopyOutState& State)
 			{
 				return State.Copied == State.UserFiles && State.CompanionLogs > 0 &&
 					State.CompanionLogs < CompanionLogFiles;
-			}},
+			},
+			FirstProgramFile},
+		{"the user database being moved back", [](const FCopyOutState& State)
+			{
+				return State.Copied == State.UserFiles && State.OwnFilesBack > 0 && State.OwnFilesBack < State.OwnFiles;
+			},
+			NecessaryList},
 	};
 	for (const FCopyOutInstant& Instant : Instants)
 	{
 		RestoreStart();
-		const std::string KillPoint = std::string("reinstall 1.0.0 -> 2.0.0, killed during the copy-out: ") +
-			Instant.Name;
-		// The first program file is requested only after the copy-out and the clearing of the install root:
-		// held, it keeps a launcher that got past the instant from going further.
+		const std::string KillPoint = std::string("reinstall 1.0.0 -> 2.0.0, killed with ") + Instant.Name;
 		Server.ClearRequests();
-		Server.HoldRequest(1);
+		Server.HoldRequest(Instant.Backstop);
 		bool bCaught = false;
 		const bool bKilled = RunAndKill(
 			[&] {
@@ -489,7 +522,7 @@ TEST_F(FLauncherCrashTest, ReinstallKilledDuringTheUserDatabaseCopyOutIsWholeAft
 				return bCaught || Server.WaitForHolding(0ms);
 			},
 			KillPoint);
-		EXPECT_TRUE(bCaught) << KillPoint << ": the copy-out went past the instant before it was seen";
+		EXPECT_TRUE(bCaught) << KillPoint << ": the launcher went past the instant before it was seen";
 		if (bKilled)
 		{
 			ExpectRecovered(KillPoint);
