@@ -1,5 +1,6 @@
 #include "Drovik_FunctionBPLibrary.h"
 #include "LogCapture.h"
+#include "TestFifo.h"
 #include "TestProject.h"
 
 #include <gtest/gtest.h>
@@ -144,6 +145,24 @@ TEST_F(ManifestReaderTest, UnusableDocumentsReadAsMissing)
 									 "W:JsonReaders:: MeshInfoJson IsNot Find!!!"}))
 			<< Case.Name;
 	}
+}
+
+// A stored list that is a FIFO (or anything else but a regular file) is never waited on: it reads as missing.
+TEST_F(ManifestReaderTest, StoredListThatIsAFifoReadsAsMissingAtOnce)
+{
+	const FTestFifo Fifo(Project.Path("Saved/Config/Down/package_down.json"));
+	const FString Path(Project.Path("Saved/Config/Down/package_down.json"));
+	FString Version = "stale";
+	EXPECT_TRUE(UDrovik_FunctionBPLibrary::Load_Project_all_path(Path, Version).IsEmpty());
+	EXPECT_TRUE(Version.IsEmpty());
+	TArray<FDownLoadPaths> Entries;
+	Entries.AddDefaulted();
+	EXPECT_TRUE(UDrovik_FunctionBPLibrary::Load_Asset_DownLoadPaths(Path, Entries).IsEmpty());
+	EXPECT_TRUE(Entries.IsEmpty());
+	EXPECT_TRUE(UDrovik_FunctionBPLibrary::Load_company_all_path(Path).IsEmpty());
+	EXPECT_EQ(ReaderLines(), (std::vector<std::string>{"W:JsonReaders:: MeshInfoJson IsNot Find!!!",
+								 "W:JsonReaders:: FinshLineJson IsNot Find!!!", "W:JsonReaders:: MeshInfoJson IsNot Find!!!"}));
+	EXPECT_FALSE(Fifo.WasWaitedOn()) << "a reader waited for the FIFO's writer";
 }
 
 TEST_F(ManifestReaderTest, PackageListKeepsOnlyEntriesWithBothPaths)

@@ -2,6 +2,7 @@
 
 #include "HAL/DirectoryReader.h"
 #include "HAL/FileSystemInternal.h"
+#include "HAL/RegularFile.h"
 #include "Misc/Paths.h"
 #include "Misc/WildcardString.h"
 
@@ -16,25 +17,6 @@
 
 namespace
 {
-class FScopedSourceFile
-{
-public:
-	explicit FScopedSourceFile(const char* Path) : Descriptor(::open(Path, O_RDONLY | O_CLOEXEC)) {}
-	~FScopedSourceFile()
-	{
-		if (Descriptor >= 0)
-		{
-			::close(Descriptor);
-		}
-	}
-	FScopedSourceFile(const FScopedSourceFile&) = delete;
-	FScopedSourceFile& operator=(const FScopedSourceFile&) = delete;
-	int Get() const { return Descriptor; }
-
-private:
-	int Descriptor;
-};
-
 bool CopyBytes(int From, int To)
 {
 	char Buffer[1 << 16];
@@ -123,12 +105,12 @@ ECopyResult IFileManager::Copy(const TCHAR* Dest, const TCHAR* Src, bool bReplac
 {
 	const FString FullSrc = FPaths::ConvertRelativePathToFull(Src);
 	const FString FullDest = FPaths::ConvertRelativePathToFull(Dest);
-	FScopedSourceFile Source(*FullSrc);
-	struct stat SourceInfo;
-	if (Source.Get() < 0 || ::fstat(Source.Get(), &SourceInfo) != 0 || !S_ISREG(SourceInfo.st_mode))
+	const FRegularFile Source(*FullSrc);
+	if (!Source.IsOpen())
 	{
 		return COPY_Fail;
 	}
+	const struct stat& SourceInfo = Source.Info();
 	struct stat DestInfo;
 	if (::stat(*FullDest, &DestInfo) == 0)
 	{
@@ -143,7 +125,7 @@ ECopyResult IFileManager::Copy(const TCHAR* Dest, const TCHAR* Src, bool bReplac
 		}
 	}
 	const bool bCopied = CorvFileSystem::WriteFileAtomically(FullDest, [&](int Target) {
-		return CopyBytes(Source.Get(), Target) && (!bAttributes || ::fchmod(Target, SourceInfo.st_mode & 07777) == 0);
+		return CopyBytes(Source.Descriptor(), Target) && (!bAttributes || ::fchmod(Target, SourceInfo.st_mode & 07777) == 0);
 	});
 	return bCopied ? COPY_OK : COPY_Fail;
 }
