@@ -3,6 +3,7 @@
 #include "HAL/DirectoryReader.h"
 #include "HAL/FileSystemInternal.h"
 #include "HAL/RegularFile.h"
+#include "HAL/TemporaryFileName.h"
 #include "Misc/Paths.h"
 #include "Misc/WildcardString.h"
 
@@ -92,6 +93,13 @@ bool IsWanted(EFoundKind Kind, bool bFiles, bool bDirectories)
 {
 	return Kind == EFoundKind::File ? bFiles : (Kind != EFoundKind::Nothing && bDirectories);
 }
+
+// The temporary file of a write in flight, or one that a cut-off write left behind, is not data: no listing
+// reports it, so nothing copies, moves or counts it.
+bool IsListed(const FDirectoryReader::FEntry& Entry)
+{
+	return !FTemporaryFileName::IsTemporary(Entry.Name);
+}
 }
 
 IFileManager& IFileManager::Get()
@@ -148,7 +156,8 @@ void IFileManager::FindFiles(TArray<FString>& FoundFiles, const TCHAR* Pattern, 
 	FDirectoryReader::FEntry Entry;
 	while (Reader.Next(Entry))
 	{
-		if (FWildcardString::IsMatch(Wildcard, Entry.Name) && IsWanted(Classify(Reader, Entry), bFiles, bDirectories))
+		if (IsListed(Entry) && FWildcardString::IsMatch(Wildcard, Entry.Name) &&
+			IsWanted(Classify(Reader, Entry), bFiles, bDirectories))
 		{
 			FoundFiles.Add(FString(Entry.Name));
 		}
@@ -189,7 +198,7 @@ void IFileManager::FindFilesRecursive(TArray<FString>& FileNames, const TCHAR* S
 		while (Reader.Next(Entry))
 		{
 			const EFoundKind Kind = Classify(Reader, Entry);
-			if (IsWanted(Kind, bFiles, bDirectories) && FWildcardString::IsMatch(Wildcard, Entry.Name))
+			if (IsWanted(Kind, bFiles, bDirectories) && IsListed(Entry) && FWildcardString::IsMatch(Wildcard, Entry.Name))
 			{
 				std::string Match;
 				Match.reserve(Prefix.size() + Below.size() + 64);
