@@ -258,26 +258,26 @@ TEST(IFileManagerTest, FindsNeverReportTemporaryFilesOfWrites)
 		FTestProject::WriteFile(File, "data");
 		FTestProject::WriteFile(*FTemporaryFileName::For(FString(File)), "half of a write");
 	}
-	const std::string LookAlikes[] = {".corv-0123456789ABCDEF.tmp", ".corv-0123456789abcde.tmp", "x.corv-0123456789abcdef.tmp",
-		".corv-0123456789abcdef.tmp.db"};
-	for (const std::string& Name : LookAlikes)
+	const std::string Upper = ".corv-0123456789ABCDEF.tmp";
+	const std::string Short = ".corv-0123456789abcde.tmp";
+	const std::string Prefixed = "x.corv-0123456789abcdef.tmp";
+	const std::string Extended = ".corv-0123456789abcdef.tmp.db";
+	for (const std::string& Name : {Upper, Short, Prefixed, Extended})
 	{
 		FTestProject::WriteFile(Root + Name, "");
 	}
 
 	TArray<FString> Names;
 	IFileManager::Get().FindFiles(Names, (Root + "*").c_str(), true, true);
-	EXPECT_EQ(Sorted(Names), (std::vector<std::string>{".corv-0123456789ABCDEF.tmp", ".corv-0123456789abcde.tmp",
-		".corv-0123456789abcdef.tmp.db", "a.db", "deep", "x.corv-0123456789abcdef.tmp"}));
+	EXPECT_EQ(Sorted(Names), (std::vector<std::string>{Upper, Short, Extended, "a.db", "deep", Prefixed}));
 	TArray<FString> Temporaries;
 	IFileManager::Get().FindFiles(Temporaries, (Root + ".corv-*.tmp").c_str(), true, false);
-	EXPECT_EQ(Sorted(Temporaries), (std::vector<std::string>{".corv-0123456789ABCDEF.tmp", ".corv-0123456789abcde.tmp"}));
+	EXPECT_EQ(Sorted(Temporaries), (std::vector<std::string>{Upper, Short}));
 
 	TArray<FString> Paths;
 	IFileManager::Get().FindFilesRecursive(Paths, Root.c_str(), "*", true, false);
-	EXPECT_EQ(Sorted(Paths), (std::vector<std::string>{Root + ".corv-0123456789ABCDEF.tmp", Root + ".corv-0123456789abcde.tmp",
-		Root + ".corv-0123456789abcdef.tmp.db", Root + "a.db", Root + "deep/b.db", Root + "x.corv-0123456789abcdef.tmp"}));
+	EXPECT_EQ(Sorted(Paths),
+		(std::vector<std::string>{Root + Upper, Root + Short, Root + Extended, Root + "a.db", Root + "deep/b.db", Root + Prefixed}));
 	IFileManager::Get().FindFilesRecursive(Paths, Root.c_str(), "*.tmp", true, false);
-	EXPECT_EQ(Sorted(Paths), (std::vector<std::string>{Root + ".corv-0123456789ABCDEF.tmp", Root + ".corv-0123456789abcde.tmp",
-		Root + "x.corv-0123456789abcdef.tmp"}));
+	EXPECT_EQ(Sorted(Paths), (std::vector<std::string>{Root + Upper, Root + Short, Root + Prefixed}));
 }

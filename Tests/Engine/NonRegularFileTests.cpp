@@ -43,8 +43,8 @@ TEST(NonRegularFileTest, LoadsAndCopiesFailAtOnce)
 	std::filesystem::create_directories(Project.Path("kinds/folder"));
 	std::filesystem::create_symlink(Project.Path("kinds/fifo"), Project.Path("kinds/link-to-fifo"));
 
-	for (const std::string& Path : {Project.Path("kinds/fifo"), Project.Path("kinds/link-to-fifo"),
-			 Project.Path("kinds/socket"), std::string("/dev/null"), std::string("/dev/zero"), Project.Path("kinds/folder")})
+	for (const std::string& Path : {Project.Path("kinds/fifo"), Project.Path("kinds/link-to-fifo"), Project.Path("kinds/socket"),
+			 std::string("/dev/null"), std::string("/dev/zero"), Project.Path("kinds/folder")})
 	{
 		FString Text("stale");
 		EXPECT_FALSE(FFileHelper::LoadFileToString(Text, Path.c_str())) << Path;

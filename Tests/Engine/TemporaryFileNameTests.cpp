@@ -45,7 +45,7 @@ TEST(FTemporaryFileNameTest, DeleteLeftoversBelowRemovesNestedLeftoversAndStaysI
 
 	FTemporaryFileName::DeleteLeftoversBelow(FString(Root));
 
-	EXPECT_EQ(FilesBelow(Root), (std::vector<std::string>{"Config/Down/package_down.json", "project/.corv-0123456789ABCDEF.tmp",
-		"project/a/b/c/data.pak", "project/a/linked"}));
+	EXPECT_EQ(FilesBelow(Root), (std::vector<std::string>{"Config/Down/package_down.json",
+		"project/.corv-0123456789ABCDEF.tmp", "project/a/b/c/data.pak", "project/a/linked"}));
 	EXPECT_EQ(FilesBelow(Outside), std::vector<std::string>{OutsideLeftover});
 }

@@ -12,7 +12,8 @@ class FNonRegularUserFileTest : public FChainTest
 TEST_F(FNonRegularUserFileTest, FifoInTheUserDatabaseFailsItsCopyAndTheRunEnds)
 {
 	const std::string Database = LocalFile("Saved/project/Wexmoor/Brannoch/Saved/Config/DataBase/");
-	FTestProject::WriteFile(LocalFile("Saved/Config/Down/package_down.json"), PackageList("1.0", {{"app.exe", "Wexmoor/app.exe"}}));
+	FTestProject::WriteFile(
+		LocalFile("Saved/Config/Down/package_down.json"), PackageList("1.0", {{"app.exe", "Wexmoor/app.exe"}}));
 	FTestProject::WriteFile(LocalFile("Saved/project/Wexmoor/app.exe"), "old app");
 	FTestProject::WriteFile(Database + "a.db", "A");
 	const FTestFifo Fifo(Database + "journal.db");
