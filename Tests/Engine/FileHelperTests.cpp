@@ -1,12 +1,25 @@
+#include "HAL/TemporaryFileName.h"
 #include "Misc/FileHelper.h"
 #include "TestProject.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 namespace
 {
+std::vector<std::string> NamesIn(const std::string& Folder)
+{
+	std::vector<std::string> Names;
+	for (const auto& Entry : std::filesystem::directory_iterator(Folder))
+	{
+		Names.push_back(Entry.path().filename().string());
+	}
+	std::sort(Names.begin(), Names.end());
+	return Names;
+}
+
 std::string LoadText(const std::string& Path)
 {
 	FString Text;
@@ -72,4 +85,22 @@ TEST(FFileHelperTest, SaveRefusesReadOnlyTargetAndKeepsIt)
 	EXPECT_FALSE(FFileHelper::SaveStringToFile("new", Path.c_str()));
 	EXPECT_EQ(FTestProject::ReadFile(Path), "old");
 	EXPECT_FALSE(FFileHelper::SaveStringToFile("new", Project.ProjectDir().c_str()));
+}
+
+// The temporary file's name is short whatever the target's, so a target of the longest name a folder allows
+// (255 bytes) can be saved, and one that an interrupted save left is replaced by the next save of that target.
+TEST(FFileHelperTest, LongestNamesSaveAndTheNextSaveRemovesWhatAnInterruptedOneLeft)
+{
+	FTestProject Project;
+	const std::string Folder = Project.Path("Saved/long/");
+	const std::string Longest = std::string(251, 'n') + ".pak";
+	ASSERT_TRUE(FFileHelper::SaveStringToFile("first", (Folder + Longest).c_str()));
+	EXPECT_EQ(FTestProject::ReadFile(Folder + Longest), "first");
+
+	const std::string Target = Folder + "list.json";
+	const std::string Leftover = FTemporaryFileName::For(FString(Target)).ToStdString();
+	FTestProject::WriteFile(Leftover, "half of a cut-off save");
+	ASSERT_TRUE(FFileHelper::SaveStringToFile("second", Target.c_str()));
+	EXPECT_EQ(FTestProject::ReadFile(Target), "second");
+	EXPECT_EQ(NamesIn(Folder), (std::vector<std::string>{"list.json", Longest}));
 }

@@ -1,4 +1,5 @@
 #include "HAL/FileManager.h"
+#include "HAL/TemporaryFileName.h"
 #include "TestProject.h"
 
 #include <algorithm>
@@ -244,4 +245,39 @@ TEST(IFileManagerTest, FindFilesRecursiveEntersLinkedFoldersOnce)
 		Root + "/linked/sub", Root + "/linked/sub/again", Root + "/real", Root + "/real/self", Root + "/real/up",
 		Root + "/shortcut"}))
 		<< "a link to a folder is listed as a folder wherever it is met; a folder listed before is not entered again";
+}
+
+// What an interrupted write left behind (and the temporary of a write in flight) is never data: neither find
+// reports it, whatever the wildcard; names that only look alike are listed as usual.
+TEST(IFileManagerTest, FindsNeverReportTemporaryFilesOfWrites)
+{
+	FTestProject Project;
+	const std::string Root = Project.Path("tree/");
+	for (const std::string& File : {Root + "a.db", Root + "deep/b.db"})
+	{
+		FTestProject::WriteFile(File, "data");
+		FTestProject::WriteFile(*FTemporaryFileName::For(FString(File)), "half of a write");
+	}
+	const std::string Upper = ".corv-0123456789ABCDEF.tmp";
+	const std::string Short = ".corv-0123456789abcde.tmp";
+	const std::string Prefixed = "x.corv-0123456789abcdef.tmp";
+	const std::string Extended = ".corv-0123456789abcdef.tmp.db";
+	for (const std::string& Name : {Upper, Short, Prefixed, Extended})
+	{
+		FTestProject::WriteFile(Root + Name, "");
+	}
+
+	TArray<FString> Names;
+	IFileManager::Get().FindFiles(Names, (Root + "*").c_str(), true, true);
+	EXPECT_EQ(Sorted(Names), (std::vector<std::string>{Upper, Short, Extended, "a.db", "deep", Prefixed}));
+	TArray<FString> Temporaries;
+	IFileManager::Get().FindFiles(Temporaries, (Root + ".corv-*.tmp").c_str(), true, false);
+	EXPECT_EQ(Sorted(Temporaries), (std::vector<std::string>{Upper, Short}));
+
+	TArray<FString> Paths;
+	IFileManager::Get().FindFilesRecursive(Paths, Root.c_str(), "*", true, false);
+	EXPECT_EQ(Sorted(Paths),
+		(std::vector<std::string>{Root + Upper, Root + Short, Root + Extended, Root + "a.db", Root + "deep/b.db", Root + Prefixed}));
+	IFileManager::Get().FindFilesRecursive(Paths, Root.c_str(), "*.tmp", true, false);
+	EXPECT_EQ(Sorted(Paths), (std::vector<std::string>{Root + Upper, Root + Short, Root + Prefixed}));
 }

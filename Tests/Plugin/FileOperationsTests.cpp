@@ -1,5 +1,6 @@
 #include "Drovik_FunctionBPLibrary.h"
 #include "HAL/PlatformMisc.h"
+#include "HAL/TemporaryFileName.h"
 #include "TestProject.h"
 
 #include <algorithm>
@@ -229,6 +230,10 @@ TEST(FileOperationsTest, FindsAllfileInBothModes)
 	}
 	FTestProject::WriteFile(Project.Path("Data.txt"), "");
 	FTestProject::WriteFile(Project.Path("Database.bin"), "");
+	// What interrupted saves left is never listed, in either mode.
+	FTestProject::WriteFile(*FTemporaryFileName::For(FString(Data + "/a.json")), "");
+	FTestProject::WriteFile(*FTemporaryFileName::For(FString(Data + "/sub/d.json")), "");
+	FTestProject::WriteFile(*FTemporaryFileName::For(FString(Project.Path("Data.txt"))), "");
 
 	struct FCase
 	{
@@ -294,6 +299,8 @@ TEST(FileOperationsTest, FindsSomethingTakesTheShallowestMatch)
 	FTestProject::WriteFile(Project.Path("Mirror/a/c/d/target.bin"), "");
 	FTestProject::WriteFile(Project.Path("Mirror/b/target.bin"), "");
 	std::filesystem::create_directories(Project.Path("Find/folder.bin"));
+	// A left-over temporary file at the top is no match, not even for "*".
+	FTestProject::WriteFile(*FTemporaryFileName::For(FString(Project.Path("Find/target.bin"))), "");
 	const std::string Shallow = Project.Path("Find/a/target.bin");
 
 	struct FCase
@@ -310,6 +317,7 @@ TEST(FileOperationsTest, FindsSomethingTakesTheShallowestMatch)
 		{"other letter case", Project.Path("Find/"), "TARGET.BIN", Shallow},
 		{"relative folder gives a full path", "../../../corvessa/Find", "target.bin", Shallow},
 		{"star", Project.Path("Find"), "*.bin", Shallow},
+		{"every name", Project.Path("Find"), "*", Shallow},
 		{"question mark", Project.Path("Find"), "t?rget.bin", Shallow},
 		{"deeper start", Project.Path("Find/b"), "target.bin", Project.Path("Find/b/c/d/target.bin")},
 		{"missing name", Project.Path("Find"), "missing.bin", ""},

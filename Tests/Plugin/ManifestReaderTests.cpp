@@ -1,5 +1,6 @@
 #include "Drovik_FunctionBPLibrary.h"
 #include "LogCapture.h"
+#include "TestFifo.h"
 #include "TestProject.h"
 
 #include <gtest/gtest.h>
@@ -65,7 +66,7 @@ TEST_F(ManifestReaderTest, ValueConversionsOfTextAndInteger)
 {
 	struct FCase
 	{
-		const char* Json;
+		std::string Json;
 		const char* Text;   // text value of the key
 		int32 AssetId;      // integer value with the asset-list default -1
 	};
@@ -94,18 +95,100 @@ TEST_F(ManifestReaderTest, ValueConversionsOfTextAndInteger)
 		{"null", "", -1},
 		{"[1]", "", -1},
 		{"{\"a\":1}", "", -1},
+		// Beyond the range of a double: out of range, so every key keeps its default.
+		{"1e400", "", -1},
+		{"-1e400", "", -1},
+		{"1E+400", "", -1},
+		{"2e308", "", -1},
+		{std::string(400, '9'), "", -1},
+		{"-" + std::string(400, '9') + ".5", "", -1},
+		{"1e-400", "0", 0},
+		{"\"1e400\"", "1e400", 1},
 	};
 	for (const FCase& Case : Cases)
 	{
-		const std::string Json = std::string(R"({"version_number":)") + Case.Json + R"(,"List":[{"SelfName":)" +
-			Case.Json + R"(,"Company_ID":)" + Case.Json + "}]}";
+		const std::string Json = R"({"version_number":)" + Case.Json + R"(,"List":[{"SelfName":)" + Case.Json +
+			R"(,"Company_ID":)" + Case.Json + R"(,"Down_Url":)" + Case.Json + R"(,"Down_save_path":)" + Case.Json + "}]}";
+		const FString Path = Write(Json);
 		TArray<FDownLoadPaths> Entries;
-		const FString Version = UDrovik_FunctionBPLibrary::Load_Asset_DownLoadPaths(Write(Json), Entries);
+		const FString Version = UDrovik_FunctionBPLibrary::Load_Asset_DownLoadPaths(Path, Entries);
 		ASSERT_EQ(Entries.Num(), 1) << Case.Json;
 		EXPECT_EQ(Version.ToStdString(), Case.Text) << Case.Json;
 		EXPECT_EQ(Entries[0].SelfName.ToStdString(), Case.Text) << Case.Json;
 		EXPECT_EQ(Entries[0].Company_ID, Case.AssetId) << Case.Json;
+
+		// The other two readers convert by the same tables: the package list takes an entry whose two texts
+		// are not empty, the company list an id above its default 0.
+		FString PackageVersion;
+		const TArray<FDownload_p_InfoSon> Program = UDrovik_FunctionBPLibrary::Load_Project_all_path(Path, PackageVersion);
+		EXPECT_EQ(PackageVersion.ToStdString(), Case.Text) << Case.Json;
+		ASSERT_EQ(Program.Num(), *Case.Text ? 1 : 0) << Case.Json;
+		if (*Case.Text)
+		{
+			EXPECT_EQ(Program[0].Down_save_path.ToStdString(), Case.Text) << Case.Json;
+		}
+		EXPECT_EQ(UDrovik_FunctionBPLibrary::Load_company_all_path(Path),
+			Case.AssetId > 0 ? TArray<int32>{Case.AssetId} : TArray<int32>{})
+			<< Case.Json;
 	}
+}
+
+// Numbers beyond the range of a double anywhere (unread keys, nested arrays, many of them) leave the rest of
+// the document as it is written; the same text inside strings and keys is only text.
+TEST_F(ManifestReaderTest, HugeNumbersAnywhereKeepTheRestOfTheDocument)
+{
+	const std::string Huge[] = {"1e400", "-1e400", "1E+400", std::string(400, '9'), "-2.5e99999"};
+	std::string Json = R"({"Unread":1e400,"1e400":"key","version_number":"3.1","Nested":[-1e400,[2e400,{"x":1e-400}]],)"
+					   R"("List":[{"SelfName":"a\"1e400","DownPath":"c:\\","Company_ID":5,"Down_Url":"1e400",)"
+					   R"("Down_save_path":"s","Size":1e400},)";
+	std::vector<int32> AssetIds{5};
+	constexpr int32 Count = 2000;
+	for (int32 Index = 1; Index <= Count; ++Index)
+	{
+		// Every third id is huge; the numbers around it are not.
+		const bool bHugeId = Index % 3 == 0;
+		const std::string Number = std::to_string(Index);
+		Json += R"({"Size":)" + Huge[Index % 5] + R"(,"SelfName":"f)" + Number + R"(","DownPath":"d","Company_ID":)" +
+			(bHugeId ? Huge[Index % 5] : Number) + R"(,"Asset_version":"1","Tiny":1e-400,"Down_Url":"u",)" +
+			R"("Down_save_path":"p)" + Number + R"("},)";
+		AssetIds.push_back(bHugeId ? -1 : Index);
+	}
+	Json.back() = ']';
+	Json += R"(,"After":-1e400})";
+	const FString Path = Write(Json);
+
+	TArray<FDownLoadPaths> Entries;
+	EXPECT_EQ(UDrovik_FunctionBPLibrary::Load_Asset_DownLoadPaths(Path, Entries).ToStdString(), "3.1");
+	ASSERT_EQ(Entries.Num(), Count + 1);
+	EXPECT_EQ(Entries[0].SelfName.ToStdString(), "a\"1e400");
+	EXPECT_EQ(Entries[0].DownPath.ToStdString(), "c:\\");
+	std::vector<int32> ReadIds;
+	std::vector<int32> PositiveIds;
+	for (int32 Index = 0; Index < Entries.Num(); ++Index)
+	{
+		ReadIds.push_back(Entries[Index].Company_ID);
+		if (AssetIds[Index] > 0)
+		{
+			PositiveIds.push_back(AssetIds[Index]);
+		}
+		if (Index > 0)
+		{
+			EXPECT_EQ(Entries[Index].SelfName.ToStdString(), "f" + std::to_string(Index));
+		}
+	}
+	EXPECT_EQ(ReadIds, AssetIds);
+
+	FString Version;
+	const TArray<FDownload_p_InfoSon> Program = UDrovik_FunctionBPLibrary::Load_Project_all_path(Path, Version);
+	EXPECT_EQ(Version.ToStdString(), "3.1");
+	ASSERT_EQ(Program.Num(), Count + 1);
+	EXPECT_EQ(Program[0].Down_Url.ToStdString(), "1e400");
+	EXPECT_EQ(Program[Count].Down_save_path.ToStdString(), "p" + std::to_string(Count));
+
+	const TArray<int32> Companies = UDrovik_FunctionBPLibrary::Load_company_all_path(Path);
+	EXPECT_EQ(std::vector<int32>(Companies.begin(), Companies.end()), PositiveIds);
+	EXPECT_EQ(ReaderLines(), (std::vector<std::string>{"L:JsonReaders:: DownLoadInfosJson Is Find",
+								 "L:JsonReaders:: package_down Is Find", "L:JsonReaders:: DownCompanyInfos Is Find"}));
 }
 
 TEST_F(ManifestReaderTest, UnusableDocumentsReadAsMissing)
@@ -124,6 +207,10 @@ TEST_F(ManifestReaderTest, UnusableDocumentsReadAsMissing)
 		{"not json", "<html>error</html>", true},
 		{"truncated", R"({"List":[{"SelfName":"a")", true},
 		{"invalid utf-8 in a string", "{\"List\":[{\"SelfName\":\"\xFF\"}]}", true},
+		// A huge number does not mend a broken document around it.
+		{"huge number beside a broken one", R"({"List":[{"Company_ID":1e400},{"Company_ID":01}]})", true},
+		{"huge number with a broken tail", R"({"List":[{"Company_ID":1e400e}]})", true},
+		{"huge number before a cut", R"({"List":[1e400,)", true},
 	};
 	for (const FCase& Case : Cases)
 	{
@@ -144,6 +231,25 @@ TEST_F(ManifestReaderTest, UnusableDocumentsReadAsMissing)
 									 "W:JsonReaders:: MeshInfoJson IsNot Find!!!"}))
 			<< Case.Name;
 	}
+}
+
+// A stored list that is a FIFO (or anything else but a regular file) is never waited on: it reads as missing.
+TEST_F(ManifestReaderTest, StoredListThatIsAFifoReadsAsMissingAtOnce)
+{
+	const FTestFifo Fifo(Project.Path("Saved/Config/Down/package_down.json"));
+	const FString Path(Project.Path("Saved/Config/Down/package_down.json"));
+	FString Version = "stale";
+	EXPECT_TRUE(UDrovik_FunctionBPLibrary::Load_Project_all_path(Path, Version).IsEmpty());
+	EXPECT_TRUE(Version.IsEmpty());
+	TArray<FDownLoadPaths> Entries;
+	Entries.AddDefaulted();
+	EXPECT_TRUE(UDrovik_FunctionBPLibrary::Load_Asset_DownLoadPaths(Path, Entries).IsEmpty());
+	EXPECT_TRUE(Entries.IsEmpty());
+	EXPECT_TRUE(UDrovik_FunctionBPLibrary::Load_company_all_path(Path).IsEmpty());
+	EXPECT_EQ(ReaderLines(),
+		(std::vector<std::string>{"W:JsonReaders:: MeshInfoJson IsNot Find!!!", "W:JsonReaders:: FinshLineJson IsNot Find!!!",
+			"W:JsonReaders:: MeshInfoJson IsNot Find!!!"}));
+	EXPECT_FALSE(Fifo.WasWaitedOn()) << "a reader waited for the FIFO's writer";
 }
 
 TEST_F(ManifestReaderTest, PackageListKeepsOnlyEntriesWithBothPaths)

@@ -1,4 +1,5 @@
 #include "Drovik_FunctionBPLibrary.h"
+#include "HAL/TemporaryFileName.h"
 #include "TestProject.h"
 
 #include <gtest/gtest.h>
@@ -89,4 +90,12 @@ TEST(PresenceCheckTest, InstallPathWithoutClosingSlashRunsIntoTheSavePath)
 
 	FTestProject::WriteFile(Project.Path("Saved/projectbin/app.exe"), "x");
 	EXPECT_TRUE(Missing("../../../corvessa/Saved/project", Input).empty());
+}
+
+TEST(PresenceCheckTest, LeftoverOfAnInterruptedSaveIsNotPresent)
+{
+	FTestProject Project;
+	FTestProject::WriteFile(*FTemporaryFileName::For(FString(Project.Path("Saved/project/bin/app.exe"))), "half");
+	const std::vector<FEntry> Input = {{"u/app.exe", "bin/app.exe"}, {"u/any", "bin/*"}};
+	EXPECT_EQ(Missing(InstallRoot, Input), Input);
 }

@@ -2,6 +2,8 @@
 
 #include "HAL/DirectoryReader.h"
 #include "HAL/FileSystemInternal.h"
+#include "HAL/RegularFile.h"
+#include "HAL/TemporaryFileName.h"
 #include "Misc/Paths.h"
 #include "Misc/WildcardString.h"
 
@@ -16,25 +18,6 @@
 
 namespace
 {
-class FScopedSourceFile
-{
-public:
-	explicit FScopedSourceFile(const char* Path) : Descriptor(::open(Path, O_RDONLY | O_CLOEXEC)) {}
-	~FScopedSourceFile()
-	{
-		if (Descriptor >= 0)
-		{
-			::close(Descriptor);
-		}
-	}
-	FScopedSourceFile(const FScopedSourceFile&) = delete;
-	FScopedSourceFile& operator=(const FScopedSourceFile&) = delete;
-	int Get() const { return Descriptor; }
-
-private:
-	int Descriptor;
-};
-
 bool CopyBytes(int From, int To)
 {
 	char Buffer[1 << 16];
@@ -110,6 +93,13 @@ bool IsWanted(EFoundKind Kind, bool bFiles, bool bDirectories)
 {
 	return Kind == EFoundKind::File ? bFiles : (Kind != EFoundKind::Nothing && bDirectories);
 }
+
+// The temporary file of a write in flight, or one that a cut-off write left behind, is not data: no listing
+// reports it, so nothing copies, moves or counts it.
+bool IsListed(const FDirectoryReader::FEntry& Entry)
+{
+	return !FTemporaryFileName::IsTemporary(Entry.Name);
+}
 }
 
 IFileManager& IFileManager::Get()
@@ -123,12 +113,12 @@ ECopyResult IFileManager::Copy(const TCHAR* Dest, const TCHAR* Src, bool bReplac
 {
 	const FString FullSrc = FPaths::ConvertRelativePathToFull(Src);
 	const FString FullDest = FPaths::ConvertRelativePathToFull(Dest);
-	FScopedSourceFile Source(*FullSrc);
-	struct stat SourceInfo;
-	if (Source.Get() < 0 || ::fstat(Source.Get(), &SourceInfo) != 0 || !S_ISREG(SourceInfo.st_mode))
+	const FRegularFile Source(*FullSrc);
+	if (!Source.IsOpen())
 	{
 		return COPY_Fail;
 	}
+	const struct stat& SourceInfo = Source.Info();
 	struct stat DestInfo;
 	if (::stat(*FullDest, &DestInfo) == 0)
 	{
@@ -143,7 +133,7 @@ ECopyResult IFileManager::Copy(const TCHAR* Dest, const TCHAR* Src, bool bReplac
 		}
 	}
 	const bool bCopied = CorvFileSystem::WriteFileAtomically(FullDest, [&](int Target) {
-		return CopyBytes(Source.Get(), Target) && (!bAttributes || ::fchmod(Target, SourceInfo.st_mode & 07777) == 0);
+		return CopyBytes(Source.Descriptor(), Target) && (!bAttributes || ::fchmod(Target, SourceInfo.st_mode & 07777) == 0);
 	});
 	return bCopied ? COPY_OK : COPY_Fail;
 }
@@ -166,7 +156,8 @@ void IFileManager::FindFiles(TArray<FString>& FoundFiles, const TCHAR* Pattern, 
 	FDirectoryReader::FEntry Entry;
 	while (Reader.Next(Entry))
 	{
-		if (FWildcardString::IsMatch(Wildcard, Entry.Name) && IsWanted(Classify(Reader, Entry), bFiles, bDirectories))
+		if (IsListed(Entry) && FWildcardString::IsMatch(Wildcard, Entry.Name) &&
+			IsWanted(Classify(Reader, Entry), bFiles, bDirectories))
 		{
 			FoundFiles.Add(FString(Entry.Name));
 		}
@@ -207,7 +198,7 @@ void IFileManager::FindFilesRecursive(TArray<FString>& FileNames, const TCHAR* S
 		while (Reader.Next(Entry))
 		{
 			const EFoundKind Kind = Classify(Reader, Entry);
-			if (IsWanted(Kind, bFiles, bDirectories) && FWildcardString::IsMatch(Wildcard, Entry.Name))
+			if (IsWanted(Kind, bFiles, bDirectories) && IsListed(Entry) && FWildcardString::IsMatch(Wildcard, Entry.Name))
 			{
 				std::string Match;
 				Match.reserve(Prefix.size() + Below.size() + 64);

@@ -1,11 +1,11 @@
 #include "HAL/PlatformProcess.h"
 
+#include "HAL/RegularFile.h"
 #include "Misc/Paths.h"
 
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -118,17 +118,21 @@ struct FLaunchPlan
 // keeps its permissions, so one that may not be executed still fails to start.
 void AllowProgramExecution(const std::string& Executable)
 {
-	struct stat Info;
-	if (::stat(Executable.c_str(), &Info) != 0 || !S_ISREG(Info.st_mode) || ::access(Executable.c_str(), X_OK) == 0)
+	if (::access(Executable.c_str(), X_OK) == 0)
 	{
 		return;
 	}
+	const FRegularFile Program(Executable.c_str());
 	char Magic[4] = {};
-	std::ifstream(Executable, std::ios::binary).read(Magic, sizeof(Magic));
+	if (!Program.IsOpen() || ::read(Program.Descriptor(), Magic, sizeof(Magic)) < 0)
+	{
+		return;
+	}
 	const std::string_view Start(Magic, sizeof(Magic));
 	if (Start == std::string_view("\x7f" "ELF", 4) || Start.substr(0, 2) == "#!")
 	{
-		::chmod(Executable.c_str(), Info.st_mode | ((Info.st_mode & 0444) >> 2));
+		const mode_t Mode = Program.Info().st_mode;
+		::fchmod(Program.Descriptor(), Mode | ((Mode & 0444) >> 2));
 	}
 }
 

@@ -2,50 +2,29 @@
 
 #include "Containers/StringConv.h"
 #include "HAL/FileSystemInternal.h"
+#include "HAL/RegularFile.h"
 #include "Misc/Paths.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
 {
-class FScopedFileDescriptor
-{
-public:
-	explicit FScopedFileDescriptor(int InDescriptor) : Descriptor(InDescriptor) {}
-	~FScopedFileDescriptor()
-	{
-		if (Descriptor >= 0)
-		{
-			::close(Descriptor);
-		}
-	}
-	FScopedFileDescriptor(const FScopedFileDescriptor&) = delete;
-	FScopedFileDescriptor& operator=(const FScopedFileDescriptor&) = delete;
-	int Get() const { return Descriptor; }
-
-private:
-	int Descriptor;
-};
-
 bool ReadWholeFile(const TCHAR* Filename, std::string& OutBytes)
 {
 	OutBytes.clear();
 	const FString Full = FPaths::ConvertRelativePathToFull(Filename);
-	FScopedFileDescriptor File(::open(*Full, O_RDONLY | O_CLOEXEC));
-	struct stat Info;
-	if (File.Get() < 0 || ::fstat(File.Get(), &Info) != 0 || !S_ISREG(Info.st_mode))
+	const FRegularFile File(*Full);
+	if (!File.IsOpen())
 	{
 		return false;
 	}
-	OutBytes.reserve(static_cast<size_t>(Info.st_size));
+	OutBytes.reserve(static_cast<size_t>(File.Info().st_size));
 	char Buffer[1 << 16];
 	for (;;)
 	{
-		const ssize_t Read = ::read(File.Get(), Buffer, sizeof(Buffer));
+		const ssize_t Read = ::read(File.Descriptor(), Buffer, sizeof(Buffer));
 		if (Read == 0)
 		{
 			return true;

@@ -24,7 +24,7 @@ class FCopyProgress;
 
 // The file manager: copy, folder test and the two finds. Every path may be relative; relative paths resolve
 // against the executable's folder, never the process's working folder. Calls are synchronous, keep no state
-// and may come from any thread.
+// and may come from any thread. Neither find ever reports the temporary file of a write (FTemporaryFileName).
 class IFileManager
 {
 public:

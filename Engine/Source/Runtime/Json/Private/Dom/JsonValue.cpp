@@ -86,7 +86,13 @@ bool FJsonValue::TryGetString(FString& Out) const
 	}
 	if (Value.is_number())
 	{
-		Out = NumberToText(Value.get<double>());
+		// A number beyond the range of a double is held as an infinity, which has no fixed-point text.
+		const double Number = Value.get<double>();
+		if (!std::isfinite(Number))
+		{
+			return false;
+		}
+		Out = NumberToText(Number);
 		return true;
 	}
 	if (Value.is_boolean())

@@ -27,13 +27,14 @@ public:
 
 	// The text of the value: a string unchanged; a number in fixed notation with six fractional digits,
 	// trailing zeros and then a trailing point removed, negative zero as "0"; true/false as "true"/"false".
-	// Other kinds leave Out unchanged and give false.
+	// Other kinds, and a number beyond the range of a double (out of range), leave Out unchanged and give
+	// false.
 	bool TryGetString(FString& Out) const;
 
 	// The value as a 32-bit integer: a number from -2147483648 to 2147483647 (tested before rounding),
 	// rounded half away from zero; a string's leading decimal integer (leading white space, optional sign,
 	// digits; no digits gives 0; clamped to the 32-bit range); true/false as 1/0. Other kinds, and numbers
-	// outside the range, leave Out unchanged and give false.
+	// outside the range (those beyond a double's too), leave Out unchanged and give false.
 	bool TryGetNumber(int32& Out) const;
 
 	// The object, or an object with no keys for a value of any other kind.
