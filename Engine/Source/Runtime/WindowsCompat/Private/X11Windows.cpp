@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <fcntl.h>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -29,10 +30,17 @@ private:
 	XErrorHandler Previous;
 };
 
+// A connection of its own that no program started meanwhile inherits.
 class FDisplayConnection
 {
 public:
-	FDisplayConnection() : Connection(XOpenDisplay(nullptr)) {}
+	FDisplayConnection() : Connection(XOpenDisplay(nullptr))
+	{
+		if (Connection)
+		{
+			::fcntl(ConnectionNumber(Connection), F_SETFD, FD_CLOEXEC);
+		}
+	}
 	~FDisplayConnection()
 	{
 		if (Connection)

@@ -35,7 +35,7 @@ public:
 };
 
 // Appends to the project's log file, opened at the first line so that it lands under the project
-// directory in force at that moment.
+// directory in force at that moment. Opened close-on-exec ("e"): no program started later holds it.
 class FOutputDeviceFile final : public FOutputDevice
 {
 public:
@@ -53,7 +53,7 @@ public:
 		{
 			const FString Dir = FPaths::ConvertRelativePathToFull(FPaths::ProjectLogDir());
 			const FString Path = Dir + FApp::GetProjectName() + TEXT(".log");
-			bOpenFailed = !CorvFileSystem::MakeDirectoryTree(Dir) || !(Handle = std::fopen(*Path, "a"));
+			bOpenFailed = !CorvFileSystem::MakeDirectoryTree(Dir) || !(Handle = std::fopen(*Path, "ae"));
 		}
 		if (Handle)
 		{
