@@ -104,7 +104,9 @@ TEST(DescriptorInheritance, LaunchedProgramHoldsOnlyTheStandardDescriptors)
 TEST(DescriptorInheritance, DescriptorsOfTheLayerAreClosedOnExec)
 {
 	FTestProject Project;
-	const auto Companion = StartCompanion(Project.Path("bin"));
+	// With a window where there is an X server, so that a window walk has a window to visit.
+	const bool bWindows = std::getenv("DISPLAY") != nullptr;
+	const auto Companion = StartCompanion(Project.Path("bin"), bWindows ? "visible" : "none");
 	ASSERT_TRUE(Companion);
 	const DWORD Pid = static_cast<DWORD>(Companion->GetPid());
 	const std::map<int, std::string> Before = DescriptorsOf(::getpid());
@@ -120,7 +122,7 @@ TEST(DescriptorInheritance, DescriptorsOfTheLayerAreClosedOnExec)
 	EXPECT_EQ(InheritableSince(Before), std::vector<std::string>{}) << "a process snapshot";
 	CloseHandle(Snapshot);
 
-	if (!std::getenv("DISPLAY"))
+	if (!bWindows)
 	{
 		return;
 	}
