@@ -2,13 +2,19 @@
 // at every process of the machine, so these tests hold the lock that every test running companion
 // processes shares (see CMakeLists.txt).
 #include "StagedLauncherTest.h"
+#include "StartCompanion.h"
+#include "TestProcesses.h"
+#include "WindowManagerCheck.h"
 
 #include <cerrno>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <vector>
 
 namespace
 {
@@ -17,6 +23,24 @@ namespace fs = std::filesystem;
 bool Contains(const std::string& Text, const std::string& Part)
 {
 	return Text.find(Part) != std::string::npos;
+}
+
+// The processes that run the executable at that path, also after the file was deleted or replaced.
+std::vector<pid_t> ProcessesRunning(const fs::path& Executable)
+{
+	std::vector<pid_t> Pids;
+	const fs::path Deleted = Executable.string() + " (deleted)";
+	std::error_code Error;
+	for (const auto& Entry : fs::directory_iterator("/proc", Error))
+	{
+		std::error_code LinkError;
+		const fs::path Image = fs::read_symlink(Entry.path() / "exe", LinkError);
+		if (!LinkError && (Image == Executable || Image == Deleted))
+		{
+			Pids.push_back(static_cast<pid_t>(std::stoi(Entry.path().filename().string())));
+		}
+	}
+	return Pids;
 }
 
 // Makes this test process the reaper of the detached companion, and ends and reaps whatever of it is left
@@ -30,17 +54,11 @@ public:
 	}
 	~FCompanionCleanup()
 	{
-		std::error_code Error;
-		for (const auto& Entry : fs::directory_iterator("/proc", Error))
+		for (const pid_t Pid : ProcessesRunning(Executable))
 		{
-			std::error_code LinkError;
-			if (fs::read_symlink(Entry.path() / "exe", LinkError) == Executable && !LinkError)
+			::kill(Pid, SIGKILL);
+			while (::waitpid(Pid, nullptr, 0) < 0 && errno == EINTR)
 			{
-				const pid_t Pid = static_cast<pid_t>(std::stoi(Entry.path().filename().string()));
-				::kill(Pid, SIGKILL);
-				while (::waitpid(Pid, nullptr, 0) < 0 && errno == EINTR)
-				{
-				}
 			}
 		}
 		// Companions stopped by the launcher were adopted here; they have ended and wait to be reaped.
@@ -55,6 +73,13 @@ public:
 private:
 	fs::path Executable;
 };
+
+// What -status says of a companion that runs, by whether a window of it is shown where there are windows.
+std::string RunningStatusLine(bool bWindowShown)
+{
+	return std::getenv("DISPLAY") && bWindowShown ? "Brannoch: running, window shown\n"
+												  : "Brannoch: running, no window shown\n";
+}
 }
 
 class FStagedCompanionTest : public FStagedLauncherTest
@@ -92,4 +117,75 @@ TEST_F(FStagedCompanionTest, LaunchAfterAFailedUpdateStartsNothing)
 	EXPECT_EQ(Launch.ExitStatus, 1) << Launch.Out << Launch.Err;
 	EXPECT_TRUE(Contains(Launch.Out, "Brannoch is not started")) << Launch.Out;
 	EXPECT_TRUE(Contains(Run({"-status"}).Out, "Brannoch: not running"));
+}
+
+// The companion started by -launch outlives the launcher on its own: it runs in a session of its own, not as
+// the launcher's child, and holds no file or connection of the launcher's (the log file, the connection to
+// the bucket), only the standard descriptors the launcher file set and its own X connection.
+TEST_F(FStagedCompanionTest, LaunchedCompanionIsDetachedAndHoldsNothingOfTheLaunchers)
+{
+	const fs::path Companion = ProjectFile("Saved/project/Wexmoor/Brannoch-Win64-Shipping.exe");
+	const FCompanionCleanup Cleanup(Companion);
+	const FLauncherRun Launch = Run({"-launch"});
+	ASSERT_EQ(Launch.ExitStatus, 0) << Launch.Out << Launch.Err;
+	const std::vector<pid_t> Pids = ProcessesRunning(Companion);
+	ASSERT_EQ(Pids.size(), 1u);
+
+	EXPECT_NE(::getsid(Pids[0]), ::getsid(0)) << "started in the launcher's session, as its child";
+	std::map<int, std::string> Expected = {{0, "/dev/null"}, {1, "/dev/null"}, {2, "/dev/null"}};
+	std::map<int, std::string> Held = DescriptorsOf(Pids[0]);
+	if (std::getenv("DISPLAY"))
+	{
+		Expected[3] = "socket";
+		if (Held.count(3) && Held[3].rfind("socket:", 0) == 0)
+		{
+			Held[3] = "socket";
+		}
+	}
+	EXPECT_EQ(Held, Expected);
+}
+
+// As a user has it: a window manager frames the companion's window, and the user may minimise it. Its
+// window counts as shown either way.
+TEST_F(FStagedCompanionTest, StatusTellsOfTheCompanionsWindowOnTheDesktop)
+{
+	if (!std::getenv("DISPLAY"))
+	{
+		GTEST_SKIP() << "no X server: DISPLAY is unset (scripts/test starts Xvfb)";
+	}
+	const struct
+	{
+		const char* Window;
+		bool bShown;
+	} Cases[] = {{"visible", true}, {"iconic", true}, {"invisible", false}, {"transient", false}};
+	for (const auto& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Window);
+		if (std::string(Case.Window) == "iconic" && !HasWindowManager())
+		{
+			continue; // only a managed desktop minimises; scripts/test provides one
+		}
+		const auto Companion = StartCompanion(ProjectFile("elsewhere"), Case.Window);
+		ASSERT_TRUE(Companion);
+		const FLauncherRun Status = Run({"-status"});
+		EXPECT_EQ(Status.ExitStatus, 0);
+		EXPECT_EQ(Status.Out, RunningStatusLine(Case.bShown));
+	}
+}
+
+// A reinstall deletes the install root while the companion may run; the companion is still the companion.
+TEST_F(FStagedCompanionTest, CompanionWhoseInstallWasDeletedIsSeenAndStopped)
+{
+	const fs::path Companion = ProjectFile("Saved/project/Wexmoor/Brannoch-Win64-Shipping.exe");
+	const FCompanionCleanup Cleanup(Companion);
+	const FLauncherRun Launch = Run({"-launch"});
+	ASSERT_EQ(Launch.ExitStatus, 0) << Launch.Out << Launch.Err;
+	fs::remove_all(ProjectFile("Saved/project"));
+
+	const FLauncherRun Status = Run({"-status"});
+	EXPECT_EQ(Status.Out, RunningStatusLine(true));
+	const FLauncherRun Stop = Run({"-stop", "-status"});
+	EXPECT_EQ(Stop.ExitStatus, 0) << Stop.Out << Stop.Err;
+	EXPECT_EQ(Stop.Out, "Brannoch stopped.\nBrannoch: not running\n");
+	EXPECT_EQ(ProcessesRunning(Companion), std::vector<pid_t>{});
 }

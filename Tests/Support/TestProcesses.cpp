@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sys/wait.h>
@@ -18,6 +19,22 @@ std::vector<std::string> CommandLineOf(const pid_t Pid)
 		Start = Stop + 1;
 	}
 	return Words;
+}
+
+std::map<int, std::string> DescriptorsOf(const pid_t Pid)
+{
+	std::map<int, std::string> Descriptors;
+	std::error_code Error;
+	for (const auto& Entry : std::filesystem::directory_iterator("/proc/" + std::to_string(Pid) + "/fd", Error))
+	{
+		std::error_code LinkError;
+		const std::filesystem::path Target = std::filesystem::read_symlink(Entry.path(), LinkError);
+		if (!LinkError)
+		{
+			Descriptors[std::stoi(Entry.path().filename().string())] = Target.string();
+		}
+	}
+	return Descriptors;
 }
 
 void EndAndReap(const pid_t Pid)

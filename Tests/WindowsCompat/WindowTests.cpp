@@ -1,6 +1,7 @@
 #include "ProcessTestSupport.h"
 #include "Eventually.h"
 #include "TestProject.h"
+#include "WindowManagerCheck.h"
 
 #include <cstdlib>
 #include <optional>
@@ -65,6 +66,10 @@ class WindowKinds : public WindowTest, public ::testing::WithParamInterface<FWin
 TEST_P(WindowKinds, AreSeenAsTheProgramMadeThem)
 {
 	const FWindowCase& Case = GetParam();
+	if (std::string(Case.Mode) == "iconic" && !HasWindowManager())
+	{
+		GTEST_SKIP() << "no window manager runs on this display (scripts/test starts one)";
+	}
 	const auto Companion = StartCompanion(Project.Path("bin"), Case.Mode);
 	ASSERT_TRUE(Companion);
 	const std::vector<HWND> Windows = WindowsOfProcess(Companion->GetPid());
@@ -94,7 +99,7 @@ TEST_P(WindowKinds, AreSeenAsTheProgramMadeThem)
 }
 
 INSTANTIATE_TEST_SUITE_P(FakeCompanion, WindowKinds,
-	::testing::Values(FWindowCase{"visible", 1, 0, 0}, FWindowCase{"invisible", 0, 0, 1},
+	::testing::Values(FWindowCase{"visible", 1, 0, 0}, FWindowCase{"iconic", 1, 0, 0}, FWindowCase{"invisible", 0, 0, 1},
 		FWindowCase{"transient", 0, 1, 1}, FWindowCase{"none", 0, 0, 0}),
 	[](const ::testing::TestParamInfo<FWindowCase>& Info) { return std::string(Info.param.Mode); });
 

@@ -2,14 +2,18 @@
 // on standard output once the X server has it, and then stays until it is killed. Meanwhile it answers
 // every line on standard input with "pong", so a test can learn for certain that it still runs.
 //
-//   FakeCompanion [--window visible|invisible|transient|none] [--title T]
+//   FakeCompanion [--window visible|iconic|invisible|transient|none] [--title T]
 //
 // visible    one mapped top-level window
+// iconic     one top-level window, mapped and then minimised through the window manager (a desktop
+//            without one never reports ready in this mode)
 // invisible  one top-level window that is never mapped
 // transient  an unmapped owner window and a mapped window transient for it, so the only viewable top-level
 //            window has an owner
 // none       no window and no X connection at all; also what it does without arguments, as when it is
 //            started as a launcher with an empty parameter string
+#include "WindowManagerCheck.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -25,7 +29,7 @@ namespace
 {
 int Usage()
 {
-	std::fprintf(stderr, "usage: FakeCompanion [--window visible|invisible|transient|none] [--title T]\n");
+	std::fprintf(stderr, "usage: FakeCompanion [--window visible|iconic|invisible|transient|none] [--title T]\n");
 	return 2;
 }
 
@@ -99,10 +103,44 @@ Window CreateWindow(Display* Connection, const std::string& Title)
 	const unsigned long Pid = static_cast<unsigned long>(::getpid());
 	XChangeProperty(Connection, Id, XInternAtom(Connection, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
 		reinterpret_cast<const unsigned char*>(&Pid), 1);
-	XSelectInput(Connection, Id, StructureNotifyMask);
+	XSelectInput(Connection, Id, StructureNotifyMask | PropertyChangeMask);
 	return Id;
 }
 
+// The window's ICCCM state as its window manager set it, or WithdrawnState while it has none.
+long WmStateOf(Display* Connection, Window Id)
+{
+	const Atom WmState = XInternAtom(Connection, "WM_STATE", False);
+	Atom Type = 0;
+	int Format = 0;
+	unsigned long Count = 0;
+	unsigned long BytesAfter = 0;
+	unsigned char* Data = nullptr;
+	long State = WithdrawnState;
+	if (XGetWindowProperty(Connection, Id, WmState, 0, 1, False, WmState, &Type, &Format, &Count, &BytesAfter,
+			&Data) == Success && Data)
+	{
+		if (Format == 32 && Count == 1)
+		{
+			State = *reinterpret_cast<const long*>(Data);
+		}
+		XFree(Data);
+	}
+	return State;
+}
+
+// Waits until the window manager has given the window that state; its changes arrive as property events.
+void WaitForWmState(Display* Connection, Window Id, long State)
+{
+	while (WmStateOf(Connection, Id) != State)
+	{
+		XEvent Event;
+		XWindowEvent(Connection, Id, PropertyChangeMask, &Event);
+	}
+}
+
+// Maps the window and waits until the server shows it; a window manager first takes it into a frame of its
+// own and marks it managed, so there the wait lasts until that is done.
 void MapAndWait(Display* Connection, Window Id)
 {
 	XMapWindow(Connection, Id);
@@ -111,6 +149,10 @@ void MapAndWait(Display* Connection, Window Id)
 	{
 		XWindowEvent(Connection, Id, StructureNotifyMask, &Event);
 	} while (Event.type != MapNotify);
+	if (HasWindowManager(Connection))
+	{
+		WaitForWmState(Connection, Id, NormalState);
+	}
 }
 }
 
@@ -138,7 +180,7 @@ int main(int argc, char** argv)
 		AnnounceReady();
 		Serve(nullptr);
 	}
-	if (Mode != "visible" && Mode != "invisible" && Mode != "transient")
+	if (Mode != "visible" && Mode != "iconic" && Mode != "invisible" && Mode != "transient")
 	{
 		return Usage();
 	}
@@ -154,6 +196,13 @@ int main(int argc, char** argv)
 	if (Mode == "visible")
 	{
 		MapAndWait(Connection, Main);
+	}
+	else if (Mode == "iconic")
+	{
+		MapAndWait(Connection, Main);
+		// Asks the window manager to minimise it, as a user's click on the minimise button does.
+		XIconifyWindow(Connection, Main, DefaultScreen(Connection));
+		WaitForWmState(Connection, Main, IconicState);
 	}
 	else if (Mode == "transient")
 	{

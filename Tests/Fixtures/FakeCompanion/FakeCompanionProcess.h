@@ -15,7 +15,7 @@ public:
 	{
 		std::string Folder;                                 // where the copy goes; created when missing
 		std::string ImageName = "Brannoch-Win64-Shipping.exe";
-		std::string Window = "none";                        // visible, invisible, transient or none
+		std::string Window = "none";                        // visible, iconic, invisible, transient or none
 		std::optional<uid_t> RunAsUser;                     // that user's primary group too; needs root
 	};
 

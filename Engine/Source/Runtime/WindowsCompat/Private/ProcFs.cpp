@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <iterator>
 #include <sstream>
+#include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -62,6 +64,21 @@ std::string ProcPath(DWORD ProcessId, const char* Entry)
 	return "/proc/" + std::to_string(ProcessId) + "/" + Entry;
 }
 
+// The kernel names the image of a program whose file was deleted or replaced while it runs by its old path
+// with " (deleted)" after it. The process still runs what was started from that path, so that is the path;
+// a file whose own name ends in those words is told apart by still being linked from a folder.
+std::string WithoutDeletedMark(const std::string& Link, std::string Target)
+{
+	constexpr std::string_view Mark = " (deleted)";
+	struct stat Image;
+	if (Target.size() > Mark.size() && Target.ends_with(Mark) && ::stat(Link.c_str(), &Image) == 0 &&
+		Image.st_nlink == 0)
+	{
+		Target.resize(Target.size() - Mark.size());
+	}
+	return Target;
+}
+
 std::optional<DWORD> ParseDecimal(const std::string& Text)
 {
 	DWORD Value = 0;
@@ -104,7 +121,7 @@ std::string FProcFs::ExecutablePath(DWORD ProcessId)
 		if (static_cast<std::size_t>(Length) < Target.size())
 		{
 			Target.resize(static_cast<std::size_t>(Length));
-			return Target;
+			return WithoutDeletedMark(Link, std::move(Target));
 		}
 		// A full buffer may hide a longer target.
 		Target.resize(Target.size() * 2);

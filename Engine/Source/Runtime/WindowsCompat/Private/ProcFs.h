@@ -18,8 +18,9 @@ public:
 
 	// The ids of all processes (not of their further threads), ascending.
 	static std::vector<DWORD> ListProcessIds();
-	// The target of /proc/PID/exe; empty when it may not be read (a process of another user), when there is
-	// none (a kernel thread) or when the process has ended.
+	// The path the process's executable was started from, also after that file was deleted or replaced; empty
+	// when it may not be read (a process of another user), when there is none (a kernel thread) or when the
+	// process has ended.
 	static std::string ExecutablePath(DWORD ProcessId);
 	// The first word of the command line (up to its first NUL); empty for kernel threads.
 	static std::string FirstCommandWord(DWORD ProcessId);

@@ -5,43 +5,104 @@
 #include "WindowsCompatProcess.h"
 
 #include <csignal>
+#include <poll.h>
 #include <string>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace
 {
 constexpr DWORD QueryAccess = PROCESS_QUERY_INFORMATION | PROCESS_VM_READ;
 
-bool MaySignal(DWORD ProcessId)
+// Called through syscall: the C library's declarations of these two are not usable from C++ everywhere.
+int OpenProcessFd(DWORD ProcessId)
 {
-	return ProcessId != 0 && ::kill(static_cast<pid_t>(ProcessId), 0) == 0;
+	return static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(ProcessId), 0));
 }
 
-bool MayReadExecutable(DWORD ProcessId)
+int SendSignalThrough(int ProcessFd, int Signal)
 {
-	return ProcessId != 0 && !FProcFs::ExecutablePath(ProcessId).empty();
+	return static_cast<int>(::syscall(SYS_pidfd_send_signal, ProcessFd, Signal, nullptr, 0));
 }
 
-bool Exists(DWORD ProcessId)
+// A process descriptor until it is handed to the handle that keeps it.
+class FProcessFd
 {
-	return ProcessId != 0 && FProcFs::ReadStat(ProcessId).has_value();
+public:
+	explicit FProcessFd(DWORD ProcessId) : Fd(ProcessId == 0 ? -1 : OpenProcessFd(ProcessId))
+	{
+	}
+	~FProcessFd()
+	{
+		if (Fd >= 0)
+		{
+			::close(Fd);
+		}
+	}
+	FProcessFd(const FProcessFd&) = delete;
+	FProcessFd& operator=(const FProcessFd&) = delete;
+
+	int Get() const { return Fd; }
+	int Release()
+	{
+		const int Released = Fd;
+		Fd = -1;
+		return Released;
+	}
+
+private:
+	int Fd;
+};
+
+// The executable's path while Process is still the one running under its id: /proc is read by id, and an id
+// is only taken by a new process once its last one has ended, so a process that is still running after the
+// read is the one the path was read from.
+std::string ExecutablePathOf(const FProcessAccess& Process)
+{
+	std::string Path = FProcFs::ExecutablePath(Process.GetProcessId());
+	if (!Process.IsRunning())
+	{
+		Path.clear();
+	}
+	return Path;
 }
+}
+
+FProcessAccess::~FProcessAccess()
+{
+	::close(ProcessFd);
+}
+
+bool FProcessAccess::Signal(int Signal) const
+{
+	return SendSignalThrough(ProcessFd, Signal) == 0;
+}
+
+bool FProcessAccess::IsRunning() const
+{
+	// A process descriptor turns readable when its process ends.
+	pollfd Poll{ProcessFd, POLLIN, 0};
+	return ::poll(&Poll, 1, 0) == 0;
 }
 
 HANDLE OpenProcess(DWORD dwDesiredAccess, BOOL /*bInheritHandle*/, DWORD dwProcessId)
 {
-	if ((dwDesiredAccess & PROCESS_TERMINATE) && !MaySignal(dwProcessId))
+	// The descriptor is taken first, so the checks below are about the process it holds.
+	FProcessFd ProcessFd(dwProcessId);
+	if (ProcessFd.Get() < 0)
 	{
 		return nullptr;
 	}
-	if ((dwDesiredAccess & QueryAccess) && !MayReadExecutable(dwProcessId))
+	auto Process = std::make_unique<FProcessAccess>(dwProcessId, ProcessFd.Release(), dwDesiredAccess);
+	if ((dwDesiredAccess & PROCESS_TERMINATE) && !Process->Signal(0))
 	{
 		return nullptr;
 	}
-	if (!Exists(dwProcessId))
+	if ((dwDesiredAccess & QueryAccess) && ExecutablePathOf(*Process).empty())
 	{
 		return nullptr;
 	}
-	return FCompatHandle::Register(std::make_unique<FProcessAccess>(dwProcessId, dwDesiredAccess));
+	return FCompatHandle::Register(std::move(Process));
 }
 
 BOOL TerminateProcess(HANDLE hProcess, UINT /*uExitCode*/)
@@ -51,7 +112,7 @@ BOOL TerminateProcess(HANDLE hProcess, UINT /*uExitCode*/)
 	{
 		return FALSE;
 	}
-	return ::kill(static_cast<pid_t>(Process->GetProcessId()), SIGKILL) == 0 ? TRUE : FALSE;
+	return Process->Signal(SIGKILL) ? TRUE : FALSE;
 }
 
 BOOL QueryFullProcessImageNameW(HANDLE hProcess, DWORD /*dwFlags*/, LPWSTR lpExeName, PDWORD lpdwSize)
@@ -61,7 +122,7 @@ BOOL QueryFullProcessImageNameW(HANDLE hProcess, DWORD /*dwFlags*/, LPWSTR lpExe
 	{
 		return FALSE;
 	}
-	const std::string Path = FProcFs::ExecutablePath(Process->GetProcessId());
+	const std::string Path = ExecutablePathOf(*Process);
 	if (Path.empty())
 	{
 		return FALSE;

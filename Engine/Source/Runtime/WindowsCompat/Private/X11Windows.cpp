@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <fcntl.h>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -29,10 +30,17 @@ private:
 	XErrorHandler Previous;
 };
 
+// A connection of its own that no program started meanwhile inherits.
 class FDisplayConnection
 {
 public:
-	FDisplayConnection() : Connection(XOpenDisplay(nullptr)) {}
+	FDisplayConnection() : Connection(XOpenDisplay(nullptr))
+	{
+		if (Connection)
+		{
+			::fcntl(ConnectionNumber(Connection), F_SETFD, FD_CLOEXEC);
+		}
+	}
 	~FDisplayConnection()
 	{
 		if (Connection)
@@ -100,9 +108,8 @@ HWND ToHwnd(Window Id)
 	return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(Id));
 }
 
-std::optional<XWindowAttributes> AttributesOf(HWND Handle)
+std::optional<XWindowAttributes> AttributesOf(const FDisplayForCall& Connection, HWND Handle)
 {
-	const FDisplayForCall Connection;
 	if (!Connection.Get() || !Handle)
 	{
 		return std::nullopt;
@@ -116,24 +123,89 @@ std::optional<XWindowAttributes> AttributesOf(HWND Handle)
 	return Attributes;
 }
 
-// The children of each screen's root, topmost first (the server lists them bottom to top).
+// The children of a window, topmost first (the server lists them bottom to top).
+std::vector<Window> ChildrenOf(Display* Connection, Window Parent)
+{
+	Window Root = 0;
+	Window ParentOfParent = 0;
+	Window* RawChildren = nullptr;
+	unsigned int ChildCount = 0;
+	std::vector<Window> Children;
+	if (!XQueryTree(Connection, Parent, &Root, &ParentOfParent, &RawChildren, &ChildCount))
+	{
+		return Children;
+	}
+	const TXOwned<Window> Owned(RawChildren);
+	for (unsigned int Index = ChildCount; Index > 0; --Index)
+	{
+		Children.push_back(RawChildren[Index - 1]);
+	}
+	return Children;
+}
+
+// The window's ICCCM state (WithdrawnState, NormalState, IconicState), which a window manager sets on each
+// application window it manages; none on a window it does not manage or without a manager.
+std::optional<long> WmStateOf(Display* Connection, Window Id)
+{
+	const Atom WmState = XInternAtom(Connection, "WM_STATE", True);
+	if (WmState == None)
+	{
+		return std::nullopt;
+	}
+	Atom Type = 0;
+	int Format = 0;
+	unsigned long Count = 0;
+	unsigned long BytesAfter = 0;
+	unsigned char* RawData = nullptr;
+	if (XGetWindowProperty(Connection, Id, WmState, 0, 1, False, WmState, &Type, &Format, &Count, &BytesAfter,
+			&RawData) != Success)
+	{
+		return std::nullopt;
+	}
+	const TXOwned<unsigned char> Data(RawData);
+	if (!Data || Type != WmState || Format != 32 || Count != 1)
+	{
+		return std::nullopt;
+	}
+	return *reinterpret_cast<const long*>(Data.get());
+}
+
+// The application windows a window manager keeps below one of its frames, topmost first.
+void CollectManagedBelow(Display* Connection, Window Frame, std::vector<Window>& OutClients)
+{
+	for (const Window Child : ChildrenOf(Connection, Frame))
+	{
+		if (WmStateOf(Connection, Child))
+		{
+			OutClients.push_back(Child);
+		}
+		else
+		{
+			CollectManagedBelow(Connection, Child, OutClients);
+		}
+	}
+}
+
+// The application's own top-level windows of each screen, topmost first. A window manager takes each one it
+// manages into a frame of its own below the root; such a window is found below its frame. A root child
+// that holds no managed window is top-level itself: every window on a desktop without a manager, and the
+// windows a manager leaves alone (unmapped, override-redirect).
 std::vector<Window> TopLevelWindows(Display* Connection)
 {
 	std::vector<Window> Windows;
 	for (int Screen = ScreenCount(Connection) - 1; Screen >= 0; --Screen)
 	{
-		Window Root = 0;
-		Window Parent = 0;
-		Window* RawChildren = nullptr;
-		unsigned int ChildCount = 0;
-		if (!XQueryTree(Connection, RootWindow(Connection, Screen), &Root, &Parent, &RawChildren, &ChildCount))
+		for (const Window Child : ChildrenOf(Connection, RootWindow(Connection, Screen)))
 		{
-			continue;
-		}
-		const TXOwned<Window> Children(RawChildren);
-		for (unsigned int Index = ChildCount; Index > 0; --Index)
-		{
-			Windows.push_back(Children.get()[Index - 1]);
+			const std::size_t Before = Windows.size();
+			if (!WmStateOf(Connection, Child))
+			{
+				CollectManagedBelow(Connection, Child, Windows);
+			}
+			if (Windows.size() == Before)
+			{
+				Windows.push_back(Child);
+			}
 		}
 	}
 	return Windows;
@@ -165,13 +237,25 @@ BOOL EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam)
 
 BOOL IsWindowVisible(HWND hWnd)
 {
-	const std::optional<XWindowAttributes> Attributes = AttributesOf(hWnd);
-	return (Attributes && Attributes->map_state == IsViewable) ? TRUE : FALSE;
+	const FDisplayForCall Connection;
+	const std::optional<XWindowAttributes> Attributes = AttributesOf(Connection, hWnd);
+	if (!Attributes)
+	{
+		return FALSE;
+	}
+	if (Attributes->map_state == IsViewable)
+	{
+		return TRUE;
+	}
+	// A window manager unmaps a window it minimises; a minimised window still counts as shown.
+	const FXErrorTrap Trap;
+	return WmStateOf(Connection.Get(), ToWindow(hWnd)) == IconicState ? TRUE : FALSE;
 }
 
 BOOL IsWindow(HWND hWnd)
 {
-	return AttributesOf(hWnd) ? TRUE : FALSE;
+	const FDisplayForCall Connection;
+	return AttributesOf(Connection, hWnd) ? TRUE : FALSE;
 }
 
 HWND GetParent(HWND hWnd)

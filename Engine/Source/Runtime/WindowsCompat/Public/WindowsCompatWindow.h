@@ -7,9 +7,10 @@
 using WNDENUMPROC = BOOL (*)(HWND, LPARAM);
 
 // Calls lpEnumFunc for each top-level window, topmost first, until it returns FALSE. TRUE when every window
-// was visited (also when there is none), FALSE when the callback stopped the walk.
+// was visited (also when there is none), FALSE when the callback stopped the walk. The top-level windows are
+// the applications' own: under a window manager the windows it manages inside its frames, never the frames.
 BOOL EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam);
-// TRUE when the window and all its ancestors are mapped.
+// TRUE when the window and all its ancestors are mapped, and for a window its window manager minimised.
 BOOL IsWindowVisible(HWND hWnd);
 // The owner of a transient (owned pop-up) window, or null.
 HWND GetParent(HWND hWnd);

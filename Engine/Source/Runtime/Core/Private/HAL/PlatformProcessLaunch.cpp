@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -110,6 +111,7 @@ struct FLaunchPlan
 	std::string WorkingDirectory; // empty: the caller's
 	std::vector<std::string> Arguments;
 	std::vector<char*> Argv;
+	int DescriptorLimit = 0; // one past the highest descriptor number this process may hold
 };
 
 // Windows runs any program file it is asked to, while a program saved here (a downloaded one, say) has no
@@ -156,9 +158,26 @@ void ResetSignals()
 	::sigprocmask(SIG_SETMASK, &NoneBlocked, nullptr);
 }
 
+// The program gets the standard descriptors and nothing else of the caller's, whatever a library of the
+// caller left inheritable. Every other descriptor is closed by the exec, not before it, so that the status
+// pipe still tells of a failed exec.
+void CloseOnExecAboveStandard(const FLaunchPlan& Plan)
+{
+	if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0)
+	{
+		return;
+	}
+	// Kernels before 5.11 know no such range call.
+	for (int Fd = 3; Fd < Plan.DescriptorLimit; ++Fd)
+	{
+		::fcntl(Fd, F_SETFD, FD_CLOEXEC);
+	}
+}
+
 [[noreturn]] void RunProgram(const FLaunchPlan& Plan, int StatusFd)
 {
 	ResetSignals();
+	CloseOnExecAboveStandard(Plan);
 	if (!Plan.WorkingDirectory.empty() && ::chdir(Plan.WorkingDirectory.c_str()) != 0)
 	{
 		Report(StatusFd, FLaunchMessage::Error, errno);
@@ -217,6 +236,7 @@ FProcHandle FPlatformProcess::CreateProc(const TCHAR* URL, const TCHAR* Parms, b
 		Plan.Argv.push_back(Argument.data());
 	}
 	Plan.Argv.push_back(nullptr);
+	Plan.DescriptorLimit = static_cast<int>(::sysconf(_SC_OPEN_MAX));
 	AllowProgramExecution(Plan.Executable);
 
 	FStatusPipe Status;
