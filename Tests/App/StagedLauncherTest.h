@@ -40,11 +40,11 @@ protected:
 	// A port on which nothing listens.
 	static int ClosedPort();
 
-	// The staged copy's executable, for a test that runs it in its own way.
-	std::string Executable() const { return Project.BaseDir() + "corvessa"; }
-
 	FTestProject Project;
 	corv::tools::BucketServer Server{BucketDir()};
+
+	// The staged copy's executable.
+	std::string Executable() const { return Project.BaseDir() + "corvessa"; }
 
 private:
 	std::string BucketDir() const { return Project.Root() + "bucket/"; }
