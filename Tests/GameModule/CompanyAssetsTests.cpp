@@ -140,7 +140,8 @@ TEST_F(FCompanyAssetsTest, QueuedUrlsAndSavePaths)
 	FTestProject::WriteFile(StoredCompanyList(12),
 		AssetList({{"first.bin", "x", 12}, {"ShopWebInfo.json", "cfg", 12}, {"shop_webinfo.JSON", "cfg/", 12},
 			{"NoFolderWebInfo.json", "", 12}, {"a.png", "tex/ui", 12}, {"b.png", "tex/", 12}, {"c.png", "other", 13},
-			{"", "tex", 12}, {"evil.png", "../../..", 12}}));
+			{"", "tex", 12}, {"evil.png", "../../..", 12}, {"d.png", "tex\\ui", 12}, {"e.png", "/abs", 12},
+			{"sub\\f.png", "../Brannoch/tex", 12}, {"g.png", "../BRANNOCH/tex", 12}}));
 	World->SetRefuseActorSpawnsForTesting(true);
 	GI->G_Down_Load_Asset_Company_2(12, Down_Asset, false);
 
@@ -154,12 +155,17 @@ TEST_F(FCompanyAssetsTest, QueuedUrlsAndSavePaths)
 		SavePaths.push_back(GI->Downsavepath[Index].ToStdString());
 	}
 	EXPECT_EQ(Urls, (FPathList{Base + "json/12/ShopWebInfo.json", Base + "json/12/shop_webinfo.JSON",
-						Base + "asset/tex/ui/a.png", Base + "asset/tex//b.png"}));
+						Base + "asset/tex/ui/a.png", Base + "asset/tex//b.png", Base + "asset/../../../evil.png",
+						Base + "asset/tex\\ui/d.png", Base + "asset//abs/e.png", Base + "asset/../Brannoch/tex/sub\\f.png",
+						Base + "asset/../BRANNOCH/tex/g.png"}));
 	EXPECT_EQ(SavePaths, (FPathList{Folder + "cfg/ShopWebInfo.json", Folder + "cfg//shop_webinfo.JSON",
-							 Folder + "tex/ui/a.png", Folder + "tex//b.png"}));
-	EXPECT_EQ(GI->Down_Load_Num, 5) << "counted before the first file's step";
+							 Folder + "tex/ui/a.png", Folder + "tex//b.png", "", Folder + "tex/ui/d.png",
+							 Folder + "abs/e.png", Folder + "tex/sub/f.png", ""}))
+		<< "a refused entry is queued without a save path; \\ is written as /";
+	EXPECT_EQ(GI->Down_Load_Num, 10) << "counted before the first file's step, refused entries included";
 	EXPECT_EQ(Log.MessagesContaining("UnsafeAssetPath"),
-		(FPathList{Label("G_Down_Load_Asset_Company_2") + "----->>>UnsafeAssetPath----->>>../../..----->>>evil.png"}));
+		(FPathList{Label("G_Down_Load_Asset_Company_2") + "----->>>UnsafeAssetPath----->>>../../..----->>>evil.png",
+			Label("G_Down_Load_Asset_Company_2") + "----->>>UnsafeAssetPath----->>>../BRANNOCH/tex----->>>g.png"}));
 	EXPECT_TRUE(Requested().empty());
 }
 
