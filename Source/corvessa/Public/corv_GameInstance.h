@@ -93,6 +93,10 @@ private:
 	// The bucket endpoint setting followed by a path part of the base URL.
 	static FString BaseUrl(const TCHAR* PathPart);
 
+	// Corv_Version_Num = the stored package version: the stored list's, or the update marker's while that
+	// stands (the install then holds the marker's version, whatever the list says).
+	void ReadStoredVersion();
+
 	// Copies the companion user database out; true when every file was copied (or there was none), so the
 	// install root may be deleted.
 	bool CopyUserDatabaseOut();
@@ -109,4 +113,11 @@ private:
 
 	// After a company: on to the next company id, or the end of the asset phase.
 	void FinishCompany(const bool& down_error);
+
+	// The program phase of this update replaces the package: the update marker stands until every file of
+	// the new list has arrived.
+	bool bReplacingPackage = false;
+	bool bEveryProgramFileArrived = false;
+	// A program file's download was sent, so the next program step learns its outcome from the flags.
+	bool bProgramFileInFlight = false;
 };
