@@ -198,3 +198,35 @@ TEST_F(FNecessaryAssetsTest, EntriesThatWouldWriteOutsideTheCompanionFolderFailW
 	EXPECT_FALSE(FTestProject::Exists(Project.Root() + "esc.png"));
 	EXPECT_TRUE(GI->Down_Load_necessary_Asset_isok);
 }
+
+TEST_F(FNecessaryAssetsTest, EveryEntryIsQueuedAsListedAndFetchedFromTheAssetFolders)
+{
+	// A duplicated entry is fetched and counted twice; the web-info rule belongs to the company phase.
+	ServerFile("json/DownLoadInfos.json",
+		AssetList({{"a.png", "tex"}, {"a.png", "tex"}, {"ShopWebInfo.json", "cfg"}}));
+	ServerFile("asset/cfg/ShopWebInfo.json", "from the asset folder");
+	ServerFile("json/ShopWebInfo.json", "not this one");
+	RunPhase();
+
+	EXPECT_EQ(Requested(), (FPathList{"json/DownLoadInfos.json", "asset/tex/a.png", "asset/tex/a.png",
+							   "asset/cfg/ShopWebInfo.json", "json/DownCompanyInfos.json"}));
+	EXPECT_EQ(ProgramEvents, (FRows{{3, 1}, {3, 2}, {3, 3}}));
+	EXPECT_EQ(FTestProject::ReadFile(Companion("cfg/ShopWebInfo.json")), "from the asset folder");
+}
+
+TEST_F(FNecessaryAssetsTest, EveryStartResetsTheCompanyCountersAndRestoresTheUserDatabase)
+{
+	// A copy folder left by an earlier run, in a run that replaces nothing.
+	FTestProject::WriteFile(LocalFile("Saved/DataBase/a.db"), "saved");
+	FTestProject::WriteFile(Companion("Saved/Config/DataBase/a.db"), "from the package");
+	GI->Down_Load_Company = 7;
+	GI->Down_Load_current_Company = 3;
+	World->SetRefuseActorSpawnsForTesting(true);
+	GI->G_Down_Load_necessary_Asset();
+
+	EXPECT_EQ(GI->Down_Load_Company, 0);
+	EXPECT_EQ(GI->Down_Load_current_Company, 0);
+	EXPECT_EQ(FTestProject::ReadFile(Companion("Saved/Config/DataBase/a.db")), "saved");
+	EXPECT_FALSE(FTestProject::Exists(LocalFile("Saved/DataBase")));
+	EXPECT_TRUE(Requested().empty());
+}

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 using corv::tools::PathScript;
 
@@ -638,4 +639,59 @@ TEST_F(FProgramPhaseTest, MarkerHoldsTheInstalledVersionWhileTheListIsAhead)
 	RunChain();
 	EXPECT_TRUE(RequestedPrograms().empty());
 	EXPECT_FALSE(FTestProject::Exists(LocalFile("Saved/corvessa.update")));
+}
+
+TEST_F(FProgramPhaseTest, QueuesOfUnequalLengthEndEachPhaseAndStayAsTheyAre)
+{
+	struct FCase
+	{
+		const char* Phase;
+		std::function<void(UTestGameInstance&)> NextFile;
+		std::function<bool(const UTestGameInstance&)> Ended;
+	};
+	const FCase Cases[] = {
+		{"program", [](UTestGameInstance& Instance) { Instance.G_Down_Load_program_Http(); },
+			[](const UTestGameInstance& Instance) { return Instance.Down_Load_program_isok; }},
+		{"necessary assets", [](UTestGameInstance& Instance) { Instance.G_Down_Load_necessary_Asset_Http(); },
+			[](const UTestGameInstance& Instance) { return Instance.Down_Load_necessary_Asset_isok; }},
+		{"company assets", [](UTestGameInstance& Instance) { Instance.G_Down_Load_Asset_Http(5, Down_Asset, false); },
+			[](const UTestGameInstance& Instance) { return Instance.Down_Load_Asset_isok; }},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Phase);
+		delete World;
+		delete GI;
+		StartGameInstance();
+		// The next phase's start gets no downloader, so nothing after the end touches the queues.
+		World->SetRefuseActorSpawnsForTesting(true);
+		GI->save_down_company = {5};
+		GI->DownLoadUrl = {FString(BaseUrl("program/a.bin")), FString(BaseUrl("program/b.bin"))};
+		GI->Downsavepath = {FString(Installed("a.bin"))};
+		Case.NextFile(*GI);
+		RunChain();
+
+		EXPECT_TRUE(Case.Ended(*GI));
+		ASSERT_EQ(GI->DownLoadUrl.Num(), 2);
+		EXPECT_EQ(GI->DownLoadUrl[1].ToStdString(), BaseUrl("program/b.bin"));
+		ASSERT_EQ(GI->Downsavepath.Num(), 1);
+		EXPECT_EQ(GI->Downsavepath[0].ToStdString(), Installed("a.bin"));
+		EXPECT_TRUE(Server.RequestedPaths().empty());
+	}
+}
+
+TEST_F(FProgramPhaseTest, VersionWithoutEntriesReplacesThePackageWithNothing)
+{
+	StageStoredPackage("1.0", {{"app.exe", "Wexmoor/app.exe", ""}});
+	FTestProject::WriteFile(Installed("Wexmoor/app.exe"), "old app");
+	FTestProject::WriteFile(Database("a.db"), "user");
+	StageServerPackage("2.0", {});
+	StartUpdate();
+
+	EXPECT_FALSE(FTestProject::Exists(Installed("Wexmoor/app.exe"))) << "the install root was cleared";
+	EXPECT_EQ(FTestProject::ReadFile(Database("a.db")), "user") << "carried across";
+	EXPECT_TRUE(RequestedPrograms().empty());
+	EXPECT_TRUE(ProgramEvents.empty());
+	EXPECT_EQ(GI->Corv_Version_Num.ToStdString(), "2.0");
+	EXPECT_TRUE(GI->Down_Load_program_isok);
 }
