@@ -480,8 +480,9 @@ TEST_F(FProgramPhaseTest, UnsafeSavePathsFailLikeAnyDownloadAndAreNeverSent)
 	EXPECT_EQ(Log.MessagesContaining("DownLoadResources Corv:----->>>DownError"),
 		std::vector<std::string>{"ABackStage_Down_Asset::DownLoadResources Corv:----->>>DownError"});
 
-	// The next run: the same version, the files present where they were written; the refused entry is
-	// missing without a search and fails again.
+	// The next run: the same version, the files present where they were written. The refused entry is
+	// never looked for (a file of its name where it points is not taken as present) and fails again.
+	FTestProject::WriteFile(LocalFile("evil.exe"), "a file outside the install root");
 	Server.ClearRequests();
 	ProgramEvents.clear();
 	FlagsAtProgramEvents.clear();
