@@ -554,7 +554,7 @@ TEST_F(FProgramPhaseTest, ReplacementCutOffAnywhereIsNeverTakenForTheNewVersion)
 		{"kept root, cut before any file", true, 1, "", ""},
 		{"kept root, cut after two files", true, 3, "", ""},
 		{"kept root, one file failed", true, 0, "core.dll", ""},
-		{"cleared root, one file failed", false, 0, "core.dll", ""},
+		{"cleared root, one file failed", false, 0, "core.dll", "2.0"}, // the same-version road fetches it
 		{"kept root, every file came", true, 0, "", "2.0"},
 	};
 	const std::vector<FProgramFile> OldFiles = {{"app.exe", "Wexmoor/app.exe", "old app"},

@@ -129,17 +129,17 @@ void Ucorv_GameInstance::G_Down_Load_program_1()
 		return;
 	}
 
-	// New version: the package is replaced whole. Until every file of the new list is here, the stored
-	// version is none, so a run that ends at any point of the replacement is followed by another one. The
-	// install root is cleared only when the user database is safe in its copy folder; otherwise the new
-	// package is fetched over the old one.
+	// New version: the package is replaced whole. Until the replacement is done, the stored version is
+	// none, so a run that ends at any point of it is followed by another replacement. The install root is
+	// cleared only when the user database is safe in its copy folder; otherwise the new package is fetched
+	// over the old one.
 	bReplacingPackage = true;
 	bEveryProgramFileArrived = true;
+	bInstallRootCleared = false;
 	FCorvUpdateMarker::Write(FString());
 	if (CopyUserDatabaseOut())
 	{
-		bool bDeleted = false;
-		UDrovik_FunctionBPLibrary::BP_Delete_dir(CorvLayout::InstallRootDir(), bDeleted);
+		UDrovik_FunctionBPLibrary::BP_Delete_dir(CorvLayout::InstallRootDir(), bInstallRootCleared);
 	}
 	else
 	{
@@ -186,9 +186,11 @@ void Ucorv_GameInstance::G_Down_Load_program_Http()
 	const int32 Queued = DownLoadUrl.Num();
 	if (Queued == 0 || Queued != Downsavepath.Num())
 	{
-		// A replacement is done when every file of its list came; entries refused as unsafe are never
-		// installed, and later runs report them again.
-		if (bReplacingPackage && bEveryProgramFileArrived && Queued == 0)
+		// A replacement is done when the queue is used up and the install holds nothing but files of the
+		// new list: the install root was cleared first, so a file that failed is missing and the next run's
+		// same-version road fetches it; or every file came over the kept old ones. Entries refused as unsafe
+		// are never installed, and later runs report them again.
+		if (bReplacingPackage && Queued == 0 && (bInstallRootCleared || bEveryProgramFileArrived))
 		{
 			FCorvUpdateMarker::Remove();
 		}

@@ -114,9 +114,10 @@ private:
 	// After a company: on to the next company id, or the end of the asset phase.
 	void FinishCompany(const bool& down_error);
 
-	// The program phase of this update replaces the package: the update marker stands until every file of
-	// the new list has arrived.
+	// The program phase of this update replaces the package: the update marker stands until the install
+	// holds only files of the new list.
 	bool bReplacingPackage = false;
+	bool bInstallRootCleared = false;
 	bool bEveryProgramFileArrived = false;
 	// A program file's download was sent, so the next program step learns its outcome from the flags.
 	bool bProgramFileInFlight = false;
