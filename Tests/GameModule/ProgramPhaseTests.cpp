@@ -696,3 +696,22 @@ TEST_F(FProgramPhaseTest, VersionWithoutEntriesReplacesThePackageWithNothing)
 	EXPECT_EQ(GI->Corv_Version_Num.ToStdString(), "2.0");
 	EXPECT_TRUE(GI->Down_Load_program_isok);
 }
+
+TEST_F(FProgramPhaseTest, CopyOutCutOffLeavesTheInstalledVersionAndTheLiveDatabaseWins)
+{
+	// What a run leaves when it ends during the copy-out: the list says 2.0, the install and the marker
+	// 1.0, a copy made of a.db. Then the companion writes to its database.
+	const std::vector<FProgramFile> NewFiles = {{"app.exe", "Wexmoor/app.exe", "new app"}};
+	StageStoredPackage("2.0", NewFiles);
+	FTestProject::WriteFile(LocalFile("Saved/corvessa.update"), "1.0");
+	FTestProject::WriteFile(Installed("Wexmoor/app.exe"), "old app");
+	FTestProject::WriteFile(LocalFile("Saved/DataBase/a.db"), "copied before the cut");
+	FTestProject::WriteFile(Database("a.db"), "written by the companion afterwards");
+	StageServerPackage("2.0", NewFiles);
+	StartUpdate();
+
+	EXPECT_EQ(FTestProject::ReadFile(Installed("Wexmoor/app.exe")), "new app");
+	EXPECT_EQ(FTestProject::ReadFile(Database("a.db")), "written by the companion afterwards");
+	EXPECT_FALSE(FTestProject::Exists(LocalFile("Saved/DataBase")));
+	EXPECT_FALSE(FTestProject::Exists(LocalFile("Saved/corvessa.update")));
+}

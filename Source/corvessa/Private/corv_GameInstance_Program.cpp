@@ -129,15 +129,17 @@ void Ucorv_GameInstance::G_Down_Load_program_1()
 		return;
 	}
 
-	// New version: the package is replaced whole. Until the replacement is done, the stored version is
-	// none, so a run that ends at any point of it is followed by another replacement. The install root is
-	// cleared only when the user database is safe in its copy folder; otherwise the new package is fetched
-	// over the old one.
+	// New version: the package is replaced whole. The install still holds its version while the user
+	// database is copied out; from the first change to the install on, until the replacement is done, the
+	// stored version is none, so a run that ends at any point of it is followed by another replacement. The
+	// install root is cleared only when the user database is safe in its copy folder; otherwise the new
+	// package is fetched over the old one.
 	bReplacingPackage = true;
 	bEveryProgramFileArrived = true;
 	bInstallRootCleared = false;
+	const bool bUserDatabaseSaved = CopyUserDatabaseOut();
 	FCorvUpdateMarker::Write(FString());
-	if (CopyUserDatabaseOut())
+	if (bUserDatabaseSaved)
 	{
 		UDrovik_FunctionBPLibrary::BP_Delete_dir(CorvLayout::InstallRootDir(), bInstallRootCleared);
 	}

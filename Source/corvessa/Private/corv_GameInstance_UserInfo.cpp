@@ -12,6 +12,7 @@
 #include "corv_FoldedKey.h"
 #include "corv_Layout.h"
 #include "corv_Log.h"
+#include "corv_UpdateMarker.h"
 
 #include <map>
 #include <set>
@@ -113,8 +114,13 @@ bool Ucorv_GameInstance::CopyUserDatabaseOut()
 	const TArray<FString> Files = ListFilesBelow(Source);
 	const TArray<FString> Paths = CopyPaths(Source, Files);
 
+	// Files already in the copy folder are the saved user data only while a replacement that may have
+	// cleared the install root after they were made is under way (the update marker stands without a
+	// version). Otherwise the install root has stood since they were made, and its live files are newer.
+	FString InstalledVersion;
+	const bool bSavedCopiesCount = FCorvUpdateMarker::Read(InstalledVersion) && InstalledVersion.IsEmpty();
 	std::set<std::string> AlreadySaved;
-	for (const FString& Saved : ListFilesBelow(Target))
+	for (const FString& Saved : bSavedCopiesCount ? ListFilesBelow(Target) : TArray<FString>())
 	{
 		AlreadySaved.insert(Saved.ToStdString());
 	}
@@ -125,8 +131,8 @@ bool Ucorv_GameInstance::CopyUserDatabaseOut()
 	{
 		const FString& File = Files[Index];
 		const FString Destination = Target + Paths[Index];
-		// A file already in the copy folder was left by a run that ended before its move: it is the saved
-		// user data, and the file in the install root is not, so it is kept as it is.
+		// Left by a run that cleared the install root and ended before its move: the file in the install
+		// root is not the user's, so the saved one is kept as it is.
 		if (AlreadySaved.count(Destination.ToStdString()) != 0)
 		{
 			CorvLog(LabelCopy, TEXT("----->>>CopyKept----->>>") + Destination);

@@ -5,8 +5,9 @@
 // The stored package list is written by the list download, before the program files of that version are
 // in place, so on its own it may claim a version that the install does not hold. The update marker closes
 // that gap: the update writes it, holding the version the install holds, before the list download replaces
-// the stored list, empties it before a replacement of the package begins, and removes it once the install
-// holds what the stored list says. While it stands, the stored version is the marker's.
+// the stored list, empties it before a replacement of the package changes the install, and removes it once
+// the install holds what the stored list says. While it stands, the stored version is the marker's; while
+// it stands empty, the user-database copy folder may hold the only copy of the user's data.
 struct FCorvUpdateMarker
 {
 	// True when the marker stands; OutVersion then holds its version (empty: the install holds none).
