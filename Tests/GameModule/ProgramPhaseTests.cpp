@@ -697,21 +697,67 @@ TEST_F(FProgramPhaseTest, VersionWithoutEntriesReplacesThePackageWithNothing)
 	EXPECT_TRUE(GI->Down_Load_program_isok);
 }
 
-TEST_F(FProgramPhaseTest, CopyOutCutOffLeavesTheInstalledVersionAndTheLiveDatabaseWins)
+TEST_F(FProgramPhaseTest, CopiesOfACopyOutCutOffNeverComeBackOverLiveData)
 {
 	// What a run leaves when it ends during the copy-out: the list says 2.0, the install and the marker
-	// 1.0, a copy made of a.db. Then the companion writes to its database.
+	// 1.0, a copy made of a.db. Then the companion writes to its database. The next run replaces the
+	// package, or finds a list that says nothing and keeps it.
+	struct FCase
+	{
+		const char* Name;
+		PathScript List;
+		const char* App;
+	};
+	const FCase Cases[] = {
+		{"new version", PathScript::DelayedFile(std::chrono::milliseconds(0)), "new app"},
+		{"error page", PathScript::Reply(200, "<html>Service Unavailable</html>"), "old app"},
+	};
 	const std::vector<FProgramFile> NewFiles = {{"app.exe", "Wexmoor/app.exe", "new app"}};
-	StageStoredPackage("2.0", NewFiles);
-	FTestProject::WriteFile(LocalFile("Saved/corvessa.update"), "1.0");
-	FTestProject::WriteFile(Installed("Wexmoor/app.exe"), "old app");
-	FTestProject::WriteFile(LocalFile("Saved/DataBase/a.db"), "copied before the cut");
-	FTestProject::WriteFile(Database("a.db"), "written by the companion afterwards");
-	StageServerPackage("2.0", NewFiles);
-	StartUpdate();
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		std::filesystem::remove_all(LocalFile("Saved"));
+		StageStoredPackage("2.0", NewFiles);
+		FTestProject::WriteFile(LocalFile("Saved/corvessa.update"), "1.0");
+		FTestProject::WriteFile(Installed("Wexmoor/app.exe"), "old app");
+		FTestProject::WriteFile(LocalFile("Saved/DataBase/a.db"), "copied before the cut");
+		FTestProject::WriteFile(Database("a.db"), "written by the companion afterwards");
+		StageServerPackage("2.0", NewFiles);
+		Server.ClearScripts();
+		Server.Script(BucketPath("json/package_down.json"), Case.List);
+		delete World;
+		delete GI;
+		StartUpdate();
 
-	EXPECT_EQ(FTestProject::ReadFile(Installed("Wexmoor/app.exe")), "new app");
-	EXPECT_EQ(FTestProject::ReadFile(Database("a.db")), "written by the companion afterwards");
+		EXPECT_EQ(FTestProject::ReadFile(Installed("Wexmoor/app.exe")), Case.App);
+		EXPECT_EQ(FTestProject::ReadFile(Database("a.db")), "written by the companion afterwards");
+		EXPECT_FALSE(FTestProject::Exists(LocalFile("Saved/DataBase")));
+	}
+}
+
+TEST_F(FProgramPhaseTest, ReplacementWhoseUserDatabaseIsNotBackIsTakenUpAgain)
+{
+	StageStoredPackage("1.0", {{"app.exe", "Wexmoor/app.exe", ""}});
+	FTestProject::WriteFile(Installed("Wexmoor/app.exe"), "old app");
+	FTestProject::WriteFile(Database("a.db"), "user");
+	// The new package puts a folder where a.db must come back, so the move fails and the copy folder holds
+	// the only copy of a.db.
+	StageServerPackage("2.0", {{"app.exe", "Wexmoor/app.exe", "new app"},
+								  {"x", "Wexmoor/Brannoch/Saved/Config/DataBase/a.db/x", "in the way"}});
+	StartUpdate();
+	EXPECT_EQ(FTestProject::ReadFile(LocalFile("Saved/DataBase/a.db")), "user");
+
+	delete World;
+	delete GI;
+	StartGameInstance();
+	EXPECT_EQ(GI->Corv_Version_Num.ToStdString(), "") << "the replacement is not over";
+
+	StageServerPackage("3.0", {{"app.exe", "Wexmoor/app.exe", "newest app"}});
+	GI->G_Down_Load_program();
+	RunChain();
+	EXPECT_EQ(FTestProject::ReadFile(Installed("Wexmoor/app.exe")), "newest app");
+	EXPECT_EQ(FTestProject::ReadFile(Database("a.db")), "user") << "the saved copy came back, not a packaged file";
 	EXPECT_FALSE(FTestProject::Exists(LocalFile("Saved/DataBase")));
 	EXPECT_FALSE(FTestProject::Exists(LocalFile("Saved/corvessa.update")));
+	EXPECT_EQ(GI->Corv_Version_Num.ToStdString(), "3.0");
 }

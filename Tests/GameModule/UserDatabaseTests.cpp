@@ -138,46 +138,22 @@ TEST_F(UserDatabaseTest, SameNameInTwoSubFoldersSurvivesTheRoundTrip)
 	}
 }
 
-TEST_F(UserDatabaseTest, SavedCopyIsKeptOnlyWhileAReplacementMayHaveClearedTheInstallRoot)
+TEST_F(UserDatabaseTest, CopyNeverReplacesAFileAlreadySaved)
 {
-	struct FCase
-	{
-		const char* Name;
-		const char* Marker; // the update marker's content, or none
-		bool bKept;
-	};
-	const FCase Cases[] = {
-		{"a replacement under way", "", true},
-		{"the install still holds its version", "1.0", false},
-		{"no update under way", nullptr, false},
-	};
-	for (const FCase& Case : Cases)
-	{
-		SCOPED_TRACE(Case.Name);
-		std::filesystem::remove_all(Project.Path("Saved"));
-		Log.Clear();
-		if (Case.Marker)
-		{
-			FTestProject::WriteFile(Project.Path("Saved/corvessa.update"), Case.Marker);
-		}
-		FTestProject::WriteFile(CopyFolder("a.db"), "saved by an earlier run");
-		FTestProject::WriteFile(Database("a.db"), "live");
-		FTestProject::WriteFile(Database("c.db"), "C");
-		GameInstance->G_Copy_User_info();
+	// A copy folder left by a run that ended before its move holds the user's files.
+	FTestProject::WriteFile(CopyFolder("a.db"), "saved by the earlier run");
+	FTestProject::WriteFile(Database("a.db"), "from a half-installed package");
+	FTestProject::WriteFile(Database("c.db"), "C");
+	GameInstance->G_Copy_User_info();
 
-		EXPECT_EQ(Tree(CopyFolder()), (FTree{{"a.db", Case.bKept ? "saved by an earlier run" : "live"}, {"c.db", "C"}}));
-		const std::string Copied = "Ucorv_GameInstance::G_Copy_User_info Corv:----->>>Copy----->>>true";
-		EXPECT_EQ(Lines("G_Copy_User_info"),
-			(std::vector<std::string>{
-				Case.bKept ? "Ucorv_GameInstance::G_Copy_User_info Corv:----->>>CopyKept----->>>" + CopyFolder("a.db") : Copied,
-				Copied}));
-	}
+	EXPECT_EQ(Tree(CopyFolder()), (FTree{{"a.db", "saved by the earlier run"}, {"c.db", "C"}}));
+	EXPECT_EQ(Lines("G_Copy_User_info"),
+		(std::vector<std::string>{"Ucorv_GameInstance::G_Copy_User_info Corv:----->>>CopyKept----->>>" + CopyFolder("a.db"),
+			"Ucorv_GameInstance::G_Copy_User_info Corv:----->>>Copy----->>>true"}));
 }
 
 TEST_F(UserDatabaseTest, FailedCopyTakesBackTheCopiesItMade)
 {
-	// A replacement under way, whose install root may have been cleared after kept.db was saved.
-	FTestProject::WriteFile(Project.Path("Saved/corvessa.update"), "");
 	FTestProject::WriteFile(CopyFolder("kept.db"), "saved by the earlier run");
 	FTestProject::WriteFile(Database("kept.db"), "from a half-installed package");
 	FTestProject::WriteFile(Database("a.db"), "A");

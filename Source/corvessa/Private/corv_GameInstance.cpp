@@ -57,6 +57,13 @@ void Ucorv_GameInstance::ReadStoredVersion()
 	{
 		Corv_Version_Num = InstalledVersion;
 	}
+	else if (HasSavedUserDatabase())
+	{
+		// The user database is still out of the install: a replacement ended before its move, or its move
+		// failed, so the install may hold anything whatever the stored list says, and the saved files are
+		// the user's only copy.
+		Corv_Version_Num.Empty();
+	}
 }
 
 void Ucorv_GameInstance::Shutdown()

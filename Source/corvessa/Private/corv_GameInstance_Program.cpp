@@ -87,12 +87,23 @@ void Ucorv_GameInstance::G_Down_Load_program()
 
 	if (ABackStage_Down_Asset* Downloader = SpawnDownloader(Down_program_Json))
 	{
-		// The list download replaces the stored list before any file of its version is here; from now on the
-		// marker tells which version the install holds.
-		FCorvUpdateMarker::Write(Corv_Version_Num);
+		MarkUpdateStart();
 		const FString PackageList = LocalPackageList();
 		Downloader->DownLoadResources(G_Down_URL + CorvLayout::ServerJson + CorvLayout::PackageList, PackageList);
 	}
+}
+
+void Ucorv_GameInstance::MarkUpdateStart()
+{
+	// While the marker holds a version, the install root has stood since any copy-out: files in the copy
+	// folder come from a copy-out that was cut off and only duplicate live files, which may have changed
+	// since, so they must never come back over them.
+	FString MarkedVersion;
+	if (FCorvUpdateMarker::Read(MarkedVersion) && !MarkedVersion.IsEmpty() && HasSavedUserDatabase())
+	{
+		DiscardUserDatabaseCopies();
+	}
+	FCorvUpdateMarker::Write(Corv_Version_Num);
 }
 
 void Ucorv_GameInstance::G_Down_Load_program_1()
@@ -191,7 +202,8 @@ void Ucorv_GameInstance::G_Down_Load_program_Http()
 		// A replacement is done when the queue is used up and the install holds nothing but files of the
 		// new list: the install root was cleared first, so a file that failed is missing and the next run's
 		// same-version road fetches it; or every file came over the kept old ones. Entries refused as unsafe
-		// are never installed, and later runs report them again.
+		// are never installed, and later runs report them again. (Until the next phase has moved the user
+		// database back, its copy folder says that the replacement is not over: see ReadStoredVersion.)
 		if (bReplacingPackage && Queued == 0 && (bInstallRootCleared || bEveryProgramFileArrived))
 		{
 			FCorvUpdateMarker::Remove();

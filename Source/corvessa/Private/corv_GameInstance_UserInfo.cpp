@@ -12,7 +12,6 @@
 #include "corv_FoldedKey.h"
 #include "corv_Layout.h"
 #include "corv_Log.h"
-#include "corv_UpdateMarker.h"
 
 #include <map>
 #include <set>
@@ -114,13 +113,8 @@ bool Ucorv_GameInstance::CopyUserDatabaseOut()
 	const TArray<FString> Files = ListFilesBelow(Source);
 	const TArray<FString> Paths = CopyPaths(Source, Files);
 
-	// Files already in the copy folder are the saved user data only while a replacement that may have
-	// cleared the install root after they were made is under way (the update marker stands without a
-	// version). Otherwise the install root has stood since they were made, and its live files are newer.
-	FString InstalledVersion;
-	const bool bSavedCopiesCount = FCorvUpdateMarker::Read(InstalledVersion) && InstalledVersion.IsEmpty();
 	std::set<std::string> AlreadySaved;
-	for (const FString& Saved : bSavedCopiesCount ? ListFilesBelow(Target) : TArray<FString>())
+	for (const FString& Saved : ListFilesBelow(Target))
 	{
 		AlreadySaved.insert(Saved.ToStdString());
 	}
@@ -131,8 +125,8 @@ bool Ucorv_GameInstance::CopyUserDatabaseOut()
 	{
 		const FString& File = Files[Index];
 		const FString Destination = Target + Paths[Index];
-		// Left by a run that cleared the install root and ended before its move: the file in the install
-		// root is not the user's, so the saved one is kept as it is.
+		// A file already in the copy folder was left by a run that ended before its move: it is the saved
+		// user data, and the file in the install root is not, so it is kept as it is.
 		if (AlreadySaved.count(Destination.ToStdString()) != 0)
 		{
 			CorvLog(LabelCopy, TEXT("----->>>CopyKept----->>>") + Destination);
@@ -157,6 +151,17 @@ bool Ucorv_GameInstance::CopyUserDatabaseOut()
 		}
 	}
 	return bAllSaved;
+}
+
+bool Ucorv_GameInstance::HasSavedUserDatabase() const
+{
+	return !ListFilesBelow(UserDatabaseCopyDir()).IsEmpty();
+}
+
+void Ucorv_GameInstance::DiscardUserDatabaseCopies()
+{
+	bool bDeleted = false;
+	UDrovik_FunctionBPLibrary::BP_Delete_dir(UserDatabaseCopyDir(), bDeleted);
 }
 
 void Ucorv_GameInstance::G_Move_User_info()

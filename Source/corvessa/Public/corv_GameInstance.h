@@ -100,6 +100,14 @@ private:
 	// Copies the companion user database out; true when every file was copied (or there was none), so the
 	// install root may be deleted.
 	bool CopyUserDatabaseOut();
+	// The copy folder holds files.
+	bool HasSavedUserDatabase() const;
+	// Deletes the copy folder with everything below it.
+	void DiscardUserDatabaseCopies();
+
+	// Before the list download may put the stored list ahead of the install: the update marker takes the
+	// version the install holds (see corv_UpdateMarker.h).
+	void MarkUpdateStart();
 
 	// Spawns a downloader of the given type in this instance's world and records it in
 	// DownloadActors_Save; null (and nothing recorded) when the world gives none.
