@@ -94,7 +94,8 @@ private:
 	static FString BaseUrl(const TCHAR* PathPart);
 
 	// Corv_Version_Num = the stored package version: the stored list's, or the update marker's while that
-	// stands (the install then holds the marker's version, whatever the list says).
+	// stands (the install then holds the marker's version, whatever the list says); none while the user
+	// database is out of the install without a marker.
 	void ReadStoredVersion();
 
 	// Copies the companion user database out; true when every file was copied (or there was none), so the
