@@ -72,3 +72,26 @@ TEST_F(FStagedLauncherTest, SecondLauncherExitsWhileAnUpdateRunsAndTheLockGoesWi
 	}
 	EXPECT_FALSE(FTestProject::Exists(ProjectFile("Saved/corvessa.update")));
 }
+
+TEST_F(FStagedLauncherTest, UpdateUnderTheLockClearsWhatCutOffWritesLeft)
+{
+	const std::vector<std::string> Leftovers = {"Saved/.corv-0123456789abcdef.tmp",
+		"Saved/Config/Down/.corv-fedcba9876543210.tmp", "Saved/project/Wexmoor/.corv-00000000000000ff.tmp"};
+	for (const std::string& Leftover : Leftovers)
+	{
+		FTestProject::WriteFile(ProjectFile(Leftover), "half a file");
+	}
+	const FLauncherRun Status = Run({"-status"});
+	ASSERT_EQ(Status.ExitStatus, 0) << Status.Out << Status.Err;
+	for (const std::string& Leftover : Leftovers)
+	{
+		EXPECT_TRUE(FTestProject::Exists(ProjectFile(Leftover))) << Leftover << ": no lock, no clearing";
+	}
+
+	const FLauncherRun Update = Run();
+	ASSERT_EQ(Update.ExitStatus, 0) << Update.Out << Update.Err;
+	for (const std::string& Leftover : Leftovers)
+	{
+		EXPECT_FALSE(FTestProject::Exists(ProjectFile(Leftover))) << Leftover;
+	}
+}
