@@ -43,7 +43,9 @@ protected:
 	FTestProject Project;
 	corv::tools::BucketServer Server{BucketDir()};
 
+	// The staged copy's executable.
+	std::string Executable() const { return Project.BaseDir() + "corvessa"; }
+
 private:
 	std::string BucketDir() const { return Project.Root() + "bucket/"; }
-	std::string Executable() const { return Project.BaseDir() + "corvessa"; }
 };
