@@ -10,7 +10,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -65,20 +64,6 @@ protected:
 			Paths.push_back(Path.substr(BucketPath("").size()));
 		}
 		return Paths;
-	}
-
-	// Makes the world refuse every spawn once Count requests have been sent (0: from the start).
-	void RefuseSpawnsAfterRequests(int Count)
-	{
-		World->SetRefuseActorSpawnsForTesting(Count == 0);
-		UWorld* TheWorld = World;
-		auto Sent = std::make_shared<int>(0);
-		FHttpModule::Get().SetRequestSentHook([TheWorld, Sent, Count](const IHttpRequest&) {
-			if (++*Sent == Count)
-			{
-				TheWorld->SetRefuseActorSpawnsForTesting(true);
-			}
-		});
 	}
 
 	// Forgets what the server was asked and what the events carried, between two runs.

@@ -4,6 +4,7 @@
 #include "Engine/World.h"
 #include "HAL/PlatformMisc.h"
 #include "HttpModule.h"
+#include "Interfaces/IHttpRequest.h"
 #include "Misc/ConfigCacheIni.h"
 #include "UObject/Registration.h"
 #include "UObject/UObjectGlobals.h"
@@ -12,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <memory>
 
 IMPLEMENT_CLASS(UTestGameInstance, "/Script/GameModuleTests", "TestGameInstance")
 void UTestGameInstance::StaticRegisterNatives(FClassBuilder& Builder)
@@ -106,6 +108,19 @@ void FChainTest::StartGameInstance()
 	GI->Recorder = this;
 	World->SetGameInstance(GI);
 	GI->Init();
+}
+
+void FChainTest::RefuseSpawnsAfterRequests(int Count)
+{
+	World->SetRefuseActorSpawnsForTesting(Count == 0);
+	UWorld* TheWorld = World;
+	auto Sent = std::make_shared<int>(0);
+	FHttpModule::Get().SetRequestSentHook([TheWorld, Sent, Count](const IHttpRequest&) {
+		if (++*Sent == Count)
+		{
+			TheWorld->SetRefuseActorSpawnsForTesting(true);
+		}
+	});
 }
 
 int32 FChainTest::AliveDownloaders(const UWorld* Target)

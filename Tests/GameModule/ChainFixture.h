@@ -59,6 +59,10 @@ protected:
 
 	// Points the bucket endpoint at the server, makes the game instance in the playing world, runs Init.
 	void StartGameInstance();
+	// Makes the world refuse every spawn once Count requests have been sent (0: from the start), as if the
+	// run ended there.
+	void RefuseSpawnsAfterRequests(int Count);
+
 	// Runs the game thread's posted work and world ticks until no downloader is alive and no timer waits;
 	// a chain still running after MaxSeconds fails the test.
 	void RunChain(double MaxSeconds = 20);

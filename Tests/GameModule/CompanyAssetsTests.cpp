@@ -140,7 +140,8 @@ TEST_F(FCompanyAssetsTest, QueuedUrlsAndSavePaths)
 	FTestProject::WriteFile(StoredCompanyList(12),
 		AssetList({{"first.bin", "x", 12}, {"ShopWebInfo.json", "cfg", 12}, {"shop_webinfo.JSON", "cfg/", 12},
 			{"NoFolderWebInfo.json", "", 12}, {"a.png", "tex/ui", 12}, {"b.png", "tex/", 12}, {"c.png", "other", 13},
-			{"", "tex", 12}, {"evil.png", "../../..", 12}}));
+			{"", "tex", 12}, {"evil.png", "../../..", 12}, {"d.png", "tex\\ui", 12}, {"e.png", "/abs", 12},
+			{"sub\\f.png", "../Brannoch/tex", 12}, {"g.png", "../BRANNOCH/tex", 12}, {"WebInfo.json.old", "cfg", 12}}));
 	World->SetRefuseActorSpawnsForTesting(true);
 	GI->G_Down_Load_Asset_Company_2(12, Down_Asset, false);
 
@@ -154,12 +155,18 @@ TEST_F(FCompanyAssetsTest, QueuedUrlsAndSavePaths)
 		SavePaths.push_back(GI->Downsavepath[Index].ToStdString());
 	}
 	EXPECT_EQ(Urls, (FPathList{Base + "json/12/ShopWebInfo.json", Base + "json/12/shop_webinfo.JSON",
-						Base + "asset/tex/ui/a.png", Base + "asset/tex//b.png"}));
+						Base + "asset/tex/ui/a.png", Base + "asset/tex//b.png", Base + "asset/../../../evil.png",
+						Base + "asset/tex\\ui/d.png", Base + "asset//abs/e.png", Base + "asset/../Brannoch/tex/sub\\f.png",
+						Base + "asset/../BRANNOCH/tex/g.png", Base + "json/12/WebInfo.json.old"}))
+		<< "the web-info rule matches the marker anywhere in the name";
 	EXPECT_EQ(SavePaths, (FPathList{Folder + "cfg/ShopWebInfo.json", Folder + "cfg//shop_webinfo.JSON",
-							 Folder + "tex/ui/a.png", Folder + "tex//b.png"}));
-	EXPECT_EQ(GI->Down_Load_Num, 5) << "counted before the first file's step";
+							 Folder + "tex/ui/a.png", Folder + "tex//b.png", "", Folder + "tex/ui/d.png",
+							 Folder + "abs/e.png", Folder + "tex/sub/f.png", "", Folder + "cfg/WebInfo.json.old"}))
+		<< "a refused entry is queued without a save path; \\ is written as /";
+	EXPECT_EQ(GI->Down_Load_Num, 11) << "counted before the first file's step, refused entries included";
 	EXPECT_EQ(Log.MessagesContaining("UnsafeAssetPath"),
-		(FPathList{Label("G_Down_Load_Asset_Company_2") + "----->>>UnsafeAssetPath----->>>../../..----->>>evil.png"}));
+		(FPathList{Label("G_Down_Load_Asset_Company_2") + "----->>>UnsafeAssetPath----->>>../../..----->>>evil.png",
+			Label("G_Down_Load_Asset_Company_2") + "----->>>UnsafeAssetPath----->>>../BRANNOCH/tex----->>>g.png"}));
 	EXPECT_TRUE(Requested().empty());
 }
 
@@ -276,14 +283,31 @@ TEST_F(FCompanyAssetsTest, NoDownloaderStopsThePhase)
 		<< "the last case's company step ran once";
 }
 
-TEST_F(FCompanyAssetsTest, FailedFileLetsTheNextCompanyKeepItsStoredList)
+TEST_F(FCompanyAssetsTest, FailedDownloadLetsTheNextCompanyKeepItsStoredList)
 {
+	// Whatever failed last before company 5's step, a file of company 3 or company 3's own list (which then
+	// queues nothing), the failure flag reaches company 5's step.
 	struct FCase
 	{
 		const char* What;
+		std::string FailingPath;
 		PathScript Failure;
+		FPathList Requested;
+		std::string FailedSavePath;
+		FRows Events;
 	};
-	const FCase Cases[] = {{"404", PathScript::Reply(404)}, {"dropped connection", PathScript::DropConnection()}};
+	const std::string StoredThree = "../../../corvessa/Saved/project/Wexmoor/Brannoch/Saved/Config/User/3/DownLoadCompanyInfos.json";
+	const FCase Cases[] = {
+		{"a file, 404", "asset/c3/t1.bin", PathScript::Reply(404),
+			{"json/DownCompanyInfos.json", "json/3/DownLoadCompanyInfos.json", "asset/c3/t1.bin", "json/5/DownLoadCompanyInfos.json"},
+			Companion("c3/t1.bin"), {{1, 1, 1, 2}, {1, 1, 2, 2}}},
+		{"a file, dropped connection", "asset/c3/t1.bin", PathScript::DropConnection(),
+			{"json/DownCompanyInfos.json", "json/3/DownLoadCompanyInfos.json", "asset/c3/t1.bin", "json/5/DownLoadCompanyInfos.json"},
+			Companion("c3/t1.bin"), {{1, 1, 1, 2}, {1, 1, 2, 2}}},
+		{"company 3's list, 404", "json/3/DownLoadCompanyInfos.json", PathScript::Reply(404),
+			{"json/DownCompanyInfos.json", "json/3/DownLoadCompanyInfos.json", "json/5/DownLoadCompanyInfos.json"}, StoredThree,
+			{{0, 0, 2, 2}}},
+	};
 	for (const FCase& Case : Cases)
 	{
 		SCOPED_TRACE(Case.What);
@@ -298,10 +322,10 @@ TEST_F(FCompanyAssetsTest, FailedFileLetsTheNextCompanyKeepItsStoredList)
 		RunPhase();
 		ASSERT_TRUE(FTestProject::Exists(StoredCompanyList(5)));
 
-		// Company 3's file is missing again and its download fails; company 5's list must not be deleted
-		// before it is requested, since the download before its step failed.
+		// Company 3's file is missing again; one download of company 3 fails. Company 5's list must not be
+		// deleted before it is requested, since the download before its step failed.
 		std::filesystem::remove(Companion("c3/t1.bin"));
-		Server.Script(BucketPath("asset/c3/t1.bin"), Case.Failure);
+		Server.Script(BucketPath(Case.FailingPath), Case.Failure);
 		const std::string StoredFive = FTestProject::ReadFile(StoredCompanyList(5));
 		ForgetRun();
 		const auto AtFive = WatchRequest("json/5/DownLoadCompanyInfos.json", 5);
@@ -310,15 +334,14 @@ TEST_F(FCompanyAssetsTest, FailedFileLetsTheNextCompanyKeepItsStoredList)
 		// The transport may send a request once more after its connection was dropped: repeats are one file.
 		FPathList Paths = Requested();
 		Paths.erase(std::unique(Paths.begin(), Paths.end()), Paths.end());
-		EXPECT_EQ(Paths, (FPathList{"json/DownCompanyInfos.json", "json/3/DownLoadCompanyInfos.json", "asset/c3/t1.bin",
-							 "json/5/DownLoadCompanyInfos.json"}));
+		EXPECT_EQ(Paths, Case.Requested);
 		ASSERT_EQ(AtFive->Seen, 1);
 		EXPECT_TRUE(AtFive->bStoredListThere) << "company 5's stored list kept";
 		EXPECT_EQ(AtFive->StoredList, StoredFive);
 		EXPECT_TRUE(AtFive->bTimerOut) << "the failure is flagged";
 		EXPECT_EQ(Log.MessagesContaining("----->>>DownError----->>>"),
-			FPathList{"ABackStage_Down_Asset::OnRequestCompletes Corv:----->>>DownError----->>>" + Companion("c3/t1.bin")});
-		EXPECT_EQ(AssetEvents, (FRows{{1, 1, 1, 2}, {1, 1, 2, 2}})) << "counted as a handled file";
+			FPathList{"ABackStage_Down_Asset::OnRequestCompletes Corv:----->>>DownError----->>>" + Case.FailedSavePath});
+		EXPECT_EQ(AssetEvents, Case.Events);
 		EXPECT_EQ(GI->Down_Load_Company, 2);
 		EXPECT_EQ(GI->Down_Load_current_Company, 2);
 		EXPECT_TRUE(GI->Down_Load_Asset_isok && GI->Down_start);

@@ -147,6 +147,19 @@ TEST_F(CompareTest, ComparisonNeverDeletesAFile)
 	EXPECT_TRUE(FTestProject::Exists(Companion() + "tex/gone.png"));
 }
 
+TEST_F(CompareTest, EntryThatWouldLandOutsideIsNeverLookedForAndCountsAsMissing)
+{
+	// Files of those names exist outside the companion folder, where the unsafe folders lead.
+	FTestProject::WriteFile(Project.Path("Saved/outside.png"), "x");
+	FTestProject::WriteFile(Project.Path("Saved/project/Wexmoor/brannoch/tex/case.png"), "x");
+	OnDisk("tex/inside.png");
+	const TArray<FDownLoadPaths> Same = {Entry("outside.png", "../../.."), Entry("case.png", "../brannoch/tex"),
+		Entry("inside.png", "tex\\..\\tex")};
+	EXPECT_EQ(Describe(Compare(Same, Same, -1)),
+		(std::vector<std::string>{"outside.png@../../..#-1=1.0", "case.png@../brannoch/tex#-1=1.0"}))
+		<< "unchanged and present outside, yet selected, so the queue reports them as failed";
+}
+
 // The comparison answers many entries from one listing of each folder tree; every answer must be the
 // one that a search of its own for that entry gives. The reference below searches entry by entry.
 TEST_F(CompareTest, SharedListingAnswersAsASearchPerEntry)

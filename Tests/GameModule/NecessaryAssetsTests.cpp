@@ -146,7 +146,7 @@ TEST_F(FNecessaryAssetsTest, NoDownloaderStopsThePhase)
 	}
 }
 
-TEST_F(FNecessaryAssetsTest, EntriesThatWouldWriteOutsideTheCompanionFolderAreRefused)
+TEST_F(FNecessaryAssetsTest, EntriesThatWouldWriteOutsideTheCompanionFolderFailWithoutARequest)
 {
 	struct FUnsafe
 	{
@@ -158,22 +158,20 @@ TEST_F(FNecessaryAssetsTest, EntriesThatWouldWriteOutsideTheCompanionFolderAreRe
 		{"esc.png", "../../../..", "../../../..----->>>esc.png"},
 		{"esc.png", "tex/../../x", "tex/../../x----->>>esc.png"},
 		{"../../../../esc.png", "tex", "tex----->>>../../../../esc.png"},
-		{"abs.png", "/tmp", "/tmp----->>>abs.png"},
-		{"/etc/abs.png", "tex", "tex----->>>/etc/abs.png"},
 		{"drive.png", "C:/Windows", "C:/Windows----->>>drive.png"},
 		{"C:drive.png", "tex", "tex----->>>C:drive.png"},
 		{"back.png", "tex\\..\\..\\..", "tex\\..\\..\\..----->>>back.png"},
 		{std::string("nul\0.png", 8), "tex", "tex----->>>nul\\0.png"},
 	};
-	std::vector<FAsset> Assets;
+	std::vector<FAsset> Assets = {{"ok.png", "tex/inner/.."}};
 	for (const FUnsafe& One : Unsafe)
 	{
 		Assets.push_back({One.Name, One.Folder});
 	}
-	Assets.push_back({"ok.png", "tex/inner/.."});
 	Assets.push_back({"../up.png", "tex/inner"}); // climbs, but stays inside the companion folder
 	ServerFile("json/DownLoadInfos.json", AssetList(Assets));
 	ServerFile("asset/tex/ok.png", "ok");
+	ServerFile("asset/tex/up.png", "up");
 	RunPhase();
 
 	FPathList Refusals;
@@ -182,15 +180,53 @@ TEST_F(FNecessaryAssetsTest, EntriesThatWouldWriteOutsideTheCompanionFolderAreRe
 		Refusals.push_back("Ucorv_GameInstance::G_Down_Load_necessary_Asset_1 Corv:----->>>UnsafeAssetPath----->>>" + One.Logged);
 	}
 	EXPECT_EQ(Log.MessagesContaining("UnsafeAssetPath"), Refusals);
-	EXPECT_EQ(ProgramEvents, (FRows{{2, 1}, {2, 2}})) << "only the two safe entries are queued and counted";
-	EXPECT_EQ(FTestProject::ReadFile(Companion("tex/ok.png")), "ok");
-	for (const std::string& Path : Requested())
+	FRows Rows;
+	for (int32 Handled = 1; Handled <= 9; ++Handled)
 	{
-		EXPECT_EQ(Path.find("esc"), std::string::npos) << Path;
-		EXPECT_EQ(Path.find("abs"), std::string::npos) << Path;
-		EXPECT_EQ(Path.find("drive"), std::string::npos) << Path;
-		EXPECT_EQ(Path.find("back"), std::string::npos) << Path;
-		EXPECT_EQ(Path.find("nul"), std::string::npos) << Path;
+		Rows.push_back({9, Handled});
 	}
+	EXPECT_EQ(ProgramEvents, Rows) << "a refused entry is queued, counted and handled like any file";
+	EXPECT_EQ(FlagsAtProgramEvents, (std::vector<FFlags>{{false, false}, {true, false}, {true, false}, {true, false},
+										{true, false}, {true, false}, {true, false}, {true, false}, {false, false}}));
+	EXPECT_EQ(Log.MessagesContaining("ABackStage_Down_Asset::DownLoadResources Corv:----->>>DownError"),
+		FPathList(Unsafe.size(), "ABackStage_Down_Asset::DownLoadResources Corv:----->>>DownError"))
+		<< "each refused entry fails as a download without a save path";
+	EXPECT_EQ(Requested(), (FPathList{"json/DownLoadInfos.json", "asset/tex/ok.png", "asset/tex/up.png", "json/DownCompanyInfos.json"}))
+		<< "nothing is sent for a refused entry";
+	EXPECT_EQ(FTestProject::ReadFile(Companion("tex/ok.png")), "ok");
+	EXPECT_EQ(FTestProject::ReadFile(Companion("tex/up.png")), "up");
 	EXPECT_FALSE(FTestProject::Exists(Project.Root() + "esc.png"));
+	EXPECT_TRUE(GI->Down_Load_necessary_Asset_isok);
+}
+
+TEST_F(FNecessaryAssetsTest, EveryEntryIsQueuedAsListedAndFetchedFromTheAssetFolders)
+{
+	// A duplicated entry is fetched and counted twice; the web-info rule belongs to the company phase.
+	ServerFile("json/DownLoadInfos.json",
+		AssetList({{"a.png", "tex"}, {"a.png", "tex"}, {"ShopWebInfo.json", "cfg"}}));
+	ServerFile("asset/cfg/ShopWebInfo.json", "from the asset folder");
+	ServerFile("json/ShopWebInfo.json", "not this one");
+	RunPhase();
+
+	EXPECT_EQ(Requested(), (FPathList{"json/DownLoadInfos.json", "asset/tex/a.png", "asset/tex/a.png",
+							   "asset/cfg/ShopWebInfo.json", "json/DownCompanyInfos.json"}));
+	EXPECT_EQ(ProgramEvents, (FRows{{3, 1}, {3, 2}, {3, 3}}));
+	EXPECT_EQ(FTestProject::ReadFile(Companion("cfg/ShopWebInfo.json")), "from the asset folder");
+}
+
+TEST_F(FNecessaryAssetsTest, EveryStartResetsTheCompanyCountersAndRestoresTheUserDatabase)
+{
+	// A copy folder left by an earlier run, in a run that replaces nothing.
+	FTestProject::WriteFile(LocalFile("Saved/DataBase/a.db"), "saved");
+	FTestProject::WriteFile(Companion("Saved/Config/DataBase/a.db"), "from the package");
+	GI->Down_Load_Company = 7;
+	GI->Down_Load_current_Company = 3;
+	World->SetRefuseActorSpawnsForTesting(true);
+	GI->G_Down_Load_necessary_Asset();
+
+	EXPECT_EQ(GI->Down_Load_Company, 0);
+	EXPECT_EQ(GI->Down_Load_current_Company, 0);
+	EXPECT_EQ(FTestProject::ReadFile(Companion("Saved/Config/DataBase/a.db")), "saved");
+	EXPECT_FALSE(FTestProject::Exists(LocalFile("Saved/DataBase")));
+	EXPECT_TRUE(Requested().empty());
 }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 using corv::tools::PathScript;
 
@@ -459,17 +460,60 @@ TEST_F(FProgramPhaseTest, NoDownloaderForAFileStopsTheChain)
 	EXPECT_EQ(Requested().size(), 3u) << "the necessary-asset phase never starts";
 }
 
-TEST_F(FProgramPhaseTest, UnsafeSavePathsAreNeverFetched)
+TEST_F(FProgramPhaseTest, UnsafeSavePathsFailLikeAnyDownloadAndAreNeverSent)
 {
 	StageServerPackage("1.0", {{"evil.exe", "../../evil.exe", "evil"}, {"app.exe", "Wexmoor/app.exe", "app"},
-								  {"abs.exe", "/tmp/corv-abs.exe", "evil"}});
+								  {"abs.exe", "/tmp/corv-abs.exe", "kept below the install root"},
+								  {"back.exe", "Wexmoor\\bin\\back.exe", "back"}});
 	StartUpdate();
 
-	EXPECT_EQ(RequestedPrograms(), std::vector<std::string>{"app.exe"});
-	EXPECT_EQ(ProgramEvents, (FRows{{1, 1}}));
+	EXPECT_EQ(RequestedPrograms(), (std::vector<std::string>{"app.exe", "abs.exe", "back.exe"}));
+	EXPECT_EQ(ProgramEvents, (FRows{{4, 1}, {4, 2}, {4, 3}, {4, 4}})) << "the refused entry is counted";
+	EXPECT_EQ(FlagsAtProgramEvents, (std::vector<FFlags>{{true, false}, {false, false}, {false, false}, {false, false}}));
 	EXPECT_FALSE(FTestProject::Exists(LocalFile("evil.exe")));
 	EXPECT_FALSE(FTestProject::Exists("/tmp/corv-abs.exe"));
-	EXPECT_EQ(Log.MessagesContaining("----->>>UnsafeSavePath----->>>").size(), 2u);
+	EXPECT_EQ(FTestProject::ReadFile(Installed("tmp/corv-abs.exe")), "kept below the install root");
+	EXPECT_EQ(FTestProject::ReadFile(Installed("Wexmoor/bin/back.exe")), "back");
+	EXPECT_EQ(Log.MessagesContaining("----->>>UnsafeSavePath----->>>"),
+		std::vector<std::string>{
+			"Ucorv_GameInstance::G_Down_Load_program_refresh Corv:----->>>UnsafeSavePath----->>>evil.exe----->>>../../evil.exe"});
+	EXPECT_EQ(Log.MessagesContaining("DownLoadResources Corv:----->>>DownError"),
+		std::vector<std::string>{"ABackStage_Down_Asset::DownLoadResources Corv:----->>>DownError"});
+
+	// The next run: the same version, the files present where they were written. The refused entry is
+	// never looked for (a file of its name where it points is not taken as present) and fails again.
+	FTestProject::WriteFile(LocalFile("evil.exe"), "a file outside the install root");
+	Server.ClearRequests();
+	ProgramEvents.clear();
+	FlagsAtProgramEvents.clear();
+	delete World;
+	delete GI;
+	StartUpdate();
+	EXPECT_TRUE(RequestedPrograms().empty());
+	EXPECT_EQ(ProgramEvents, (FRows{{1, 1}}));
+	EXPECT_EQ(FlagsAtProgramEvents, (std::vector<FFlags>{{true, false}}));
+}
+
+TEST_F(FProgramPhaseTest, NewVersionWhoseEveryEntryIsRefusedKeepsTheInstall)
+{
+	StageStoredPackage("1.0", {{"app.exe", "Wexmoor/app.exe", ""}});
+	FTestProject::WriteFile(Installed("Wexmoor/app.exe"), "installed");
+	FTestProject::WriteFile(Database("a.db"), "user");
+	StageServerPackage("2.0", {{"a.exe", "../a.exe", "evil"}, {"b.exe", "C:/b.exe", "evil"}});
+	StartUpdate();
+
+	EXPECT_EQ(FTestProject::ReadFile(Installed("Wexmoor/app.exe")), "installed");
+	EXPECT_EQ(FTestProject::ReadFile(Database("a.db")), "user");
+	EXPECT_TRUE(Log.MessagesContaining("G_Copy_User_info").empty());
+	EXPECT_TRUE(RequestedPrograms().empty());
+	EXPECT_EQ(ProgramEvents, (FRows{{2, 1}, {2, 2}})) << "both entries fail as downloads";
+	EXPECT_EQ(FlagsAtProgramEvents, (std::vector<FFlags>{{true, false}, {true, false}}));
+	EXPECT_EQ(GI->Corv_Version_Num.ToStdString(), "1.0") << "the install still holds 1.0";
+
+	delete World;
+	delete GI;
+	StartGameInstance();
+	EXPECT_EQ(GI->Corv_Version_Num.ToStdString(), "1.0") << "so a later start reads 1.0, whatever the stored list says";
 }
 
 TEST_F(FProgramPhaseTest, UserDatabaseThatCannotBeSavedKeepsTheInstallRoot)
@@ -490,4 +534,230 @@ TEST_F(FProgramPhaseTest, UserDatabaseThatCannotBeSavedKeepsTheInstallRoot)
 		std::vector<std::string>{"Ucorv_GameInstance::G_Copy_User_info Corv:----->>>Copy----->>>false"});
 	EXPECT_EQ(Log.MessagesContaining("KeepInstallRoot").size(), 1u);
 	EXPECT_EQ(GI->Corv_Version_Num.ToStdString(), "2.0");
+}
+
+TEST_F(FProgramPhaseTest, ReplacementCutOffAnywhereIsNeverTakenForTheNewVersion)
+{
+	struct FCase
+	{
+		const char* Name;
+		bool bCopyBlocked;       // the user database cannot be copied out, so the install root is kept
+		int CutAfterRequests;    // the run ends once this many requests went out (0: it runs to its end)
+		const char* FailingFile; // a file the server does not have in the first run
+		const char* StoredAfter; // the stored version the next start reads
+	};
+	const FCase Cases[] = {
+		{"cleared root, cut before any file", false, 1, "", ""},
+		{"cleared root, cut after one file", false, 2, "", ""},
+		{"cleared root, cut after two files", false, 3, "", ""},
+		{"cleared root, every file came", false, 4, "", "2.0"},
+		{"kept root, cut before any file", true, 1, "", ""},
+		{"kept root, cut after two files", true, 3, "", ""},
+		{"kept root, one file failed", true, 0, "core.dll", ""},
+		{"cleared root, one file failed", false, 0, "core.dll", "2.0"}, // the same-version road fetches it
+		{"kept root, every file came", true, 0, "", "2.0"},
+	};
+	const std::vector<FProgramFile> OldFiles = {{"app.exe", "Wexmoor/app.exe", "old app"},
+		{"core.dll", "Wexmoor/core.dll", "old core"}, {"data.pak", "Wexmoor/Brannoch/Content/data.pak", "old data"}};
+	const std::vector<FProgramFile> NewFiles = {{"app.exe", "Wexmoor/app.exe", "new app"},
+		{"core.dll", "Wexmoor/core.dll", "new core"}, {"data.pak", "Wexmoor/Brannoch/Content/data.pak", "new data"}};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		std::filesystem::remove_all(LocalFile("Saved"));
+		StageStoredPackage("1.0", OldFiles);
+		for (const FProgramFile& File : OldFiles)
+		{
+			FTestProject::WriteFile(Installed(File.SavePath), File.Content);
+		}
+		FTestProject::WriteFile(Database("a.db"), "user");
+		if (Case.bCopyBlocked)
+		{
+			FTestProject::WriteFile(LocalFile("Saved/DataBase"), "in the way");
+		}
+		StageServerPackage("2.0", NewFiles);
+		Server.ClearScripts();
+		if (*Case.FailingFile)
+		{
+			Server.Script(BucketPath(std::string("program/") + Case.FailingFile), PathScript::Reply(404));
+		}
+		delete World;
+		delete GI;
+		StartGameInstance();
+		if (Case.CutAfterRequests > 0)
+		{
+			RefuseSpawnsAfterRequests(Case.CutAfterRequests);
+		}
+		GI->G_Down_Load_program();
+		RunChain();
+		FHttpModule::Get().SetRequestSentHook(nullptr);
+
+		delete World;
+		delete GI;
+		StartGameInstance();
+		EXPECT_EQ(GI->Corv_Version_Num.ToStdString(), Case.StoredAfter);
+
+		// One run without faults completes the install.
+		Server.ClearScripts();
+		GI->G_Down_Load_program();
+		RunChain();
+		for (const FProgramFile& File : NewFiles)
+		{
+			EXPECT_EQ(FTestProject::ReadFile(Installed(File.SavePath)), File.Content) << File.SavePath;
+		}
+		EXPECT_EQ(FTestProject::ReadFile(Database("a.db")), "user");
+		EXPECT_EQ(GI->Corv_Version_Num.ToStdString(), "2.0");
+		EXPECT_FALSE(FTestProject::Exists(LocalFile("Saved/corvessa.update"))) << "the marker goes once the install is whole";
+		EXPECT_EQ(FTestProject::Exists(LocalFile("Saved/DataBase")), Case.bCopyBlocked);
+	}
+}
+
+TEST_F(FProgramPhaseTest, MarkerHoldsTheInstalledVersionWhileTheListIsAhead)
+{
+	// The state a run leaves when it ends after the list download replaced the stored list and before the
+	// replacement began: the list says 2.0, the install and the marker 1.0.
+	const std::vector<FProgramFile> Files = {{"app.exe", "Wexmoor/app.exe", "new app"}};
+	StageStoredPackage("2.0", Files);
+	FTestProject::WriteFile(LocalFile("Saved/corvessa.update"), "1.0");
+	FTestProject::WriteFile(Installed("Wexmoor/app.exe"), "old app");
+	StageServerPackage("2.0", Files);
+	StartGameInstance();
+	EXPECT_EQ(GI->Corv_Version_Num.ToStdString(), "1.0");
+
+	GI->G_Down_Load_program();
+	RunChain();
+	EXPECT_EQ(FTestProject::ReadFile(Installed("Wexmoor/app.exe")), "new app") << "the new version was installed";
+	EXPECT_FALSE(FTestProject::Exists(LocalFile("Saved/corvessa.update")));
+
+	// A run that finds the same version removes the marker at once.
+	Server.ClearRequests();
+	delete World;
+	delete GI;
+	StartGameInstance();
+	EXPECT_EQ(GI->Corv_Version_Num.ToStdString(), "2.0");
+	GI->G_Down_Load_program();
+	EXPECT_EQ(FTestProject::ReadFile(LocalFile("Saved/corvessa.update")), "2.0") << "written before the list download";
+	RunChain();
+	EXPECT_TRUE(RequestedPrograms().empty());
+	EXPECT_FALSE(FTestProject::Exists(LocalFile("Saved/corvessa.update")));
+}
+
+TEST_F(FProgramPhaseTest, QueuesOfUnequalLengthEndEachPhaseAndStayAsTheyAre)
+{
+	struct FCase
+	{
+		const char* Phase;
+		std::function<void(UTestGameInstance&)> NextFile;
+		std::function<bool(const UTestGameInstance&)> Ended;
+	};
+	const FCase Cases[] = {
+		{"program", [](UTestGameInstance& Instance) { Instance.G_Down_Load_program_Http(); },
+			[](const UTestGameInstance& Instance) { return Instance.Down_Load_program_isok; }},
+		{"necessary assets", [](UTestGameInstance& Instance) { Instance.G_Down_Load_necessary_Asset_Http(); },
+			[](const UTestGameInstance& Instance) { return Instance.Down_Load_necessary_Asset_isok; }},
+		{"company assets", [](UTestGameInstance& Instance) { Instance.G_Down_Load_Asset_Http(5, Down_Asset, false); },
+			[](const UTestGameInstance& Instance) { return Instance.Down_Load_Asset_isok; }},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Phase);
+		delete World;
+		delete GI;
+		StartGameInstance();
+		// The next phase's start gets no downloader, so nothing after the end touches the queues.
+		World->SetRefuseActorSpawnsForTesting(true);
+		GI->save_down_company = {5};
+		GI->DownLoadUrl = {FString(BaseUrl("program/a.bin")), FString(BaseUrl("program/b.bin"))};
+		GI->Downsavepath = {FString(Installed("a.bin"))};
+		Case.NextFile(*GI);
+		RunChain();
+
+		EXPECT_TRUE(Case.Ended(*GI));
+		ASSERT_EQ(GI->DownLoadUrl.Num(), 2);
+		EXPECT_EQ(GI->DownLoadUrl[1].ToStdString(), BaseUrl("program/b.bin"));
+		ASSERT_EQ(GI->Downsavepath.Num(), 1);
+		EXPECT_EQ(GI->Downsavepath[0].ToStdString(), Installed("a.bin"));
+		EXPECT_TRUE(Server.RequestedPaths().empty());
+	}
+}
+
+TEST_F(FProgramPhaseTest, VersionWithoutEntriesReplacesThePackageWithNothing)
+{
+	StageStoredPackage("1.0", {{"app.exe", "Wexmoor/app.exe", ""}});
+	FTestProject::WriteFile(Installed("Wexmoor/app.exe"), "old app");
+	FTestProject::WriteFile(Database("a.db"), "user");
+	StageServerPackage("2.0", {});
+	StartUpdate();
+
+	EXPECT_FALSE(FTestProject::Exists(Installed("Wexmoor/app.exe"))) << "the install root was cleared";
+	EXPECT_EQ(FTestProject::ReadFile(Database("a.db")), "user") << "carried across";
+	EXPECT_TRUE(RequestedPrograms().empty());
+	EXPECT_TRUE(ProgramEvents.empty());
+	EXPECT_EQ(GI->Corv_Version_Num.ToStdString(), "2.0");
+	EXPECT_TRUE(GI->Down_Load_program_isok);
+}
+
+TEST_F(FProgramPhaseTest, CopiesOfACopyOutCutOffNeverComeBackOverLiveData)
+{
+	// What a run leaves when it ends during the copy-out: the list says 2.0, the install and the marker
+	// 1.0, a copy made of a.db. Then the companion writes to its database. The next run replaces the
+	// package, or finds a list that says nothing and keeps it.
+	struct FCase
+	{
+		const char* Name;
+		PathScript List;
+		const char* App;
+	};
+	const FCase Cases[] = {
+		{"new version", PathScript::DelayedFile(std::chrono::milliseconds(0)), "new app"},
+		{"error page", PathScript::Reply(200, "<html>Service Unavailable</html>"), "old app"},
+	};
+	const std::vector<FProgramFile> NewFiles = {{"app.exe", "Wexmoor/app.exe", "new app"}};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Name);
+		std::filesystem::remove_all(LocalFile("Saved"));
+		StageStoredPackage("2.0", NewFiles);
+		FTestProject::WriteFile(LocalFile("Saved/corvessa.update"), "1.0");
+		FTestProject::WriteFile(Installed("Wexmoor/app.exe"), "old app");
+		FTestProject::WriteFile(LocalFile("Saved/DataBase/a.db"), "copied before the cut");
+		FTestProject::WriteFile(Database("a.db"), "written by the companion afterwards");
+		StageServerPackage("2.0", NewFiles);
+		Server.ClearScripts();
+		Server.Script(BucketPath("json/package_down.json"), Case.List);
+		delete World;
+		delete GI;
+		StartUpdate();
+
+		EXPECT_EQ(FTestProject::ReadFile(Installed("Wexmoor/app.exe")), Case.App);
+		EXPECT_EQ(FTestProject::ReadFile(Database("a.db")), "written by the companion afterwards");
+		EXPECT_FALSE(FTestProject::Exists(LocalFile("Saved/DataBase")));
+	}
+}
+
+TEST_F(FProgramPhaseTest, ReplacementWhoseUserDatabaseIsNotBackIsTakenUpAgain)
+{
+	StageStoredPackage("1.0", {{"app.exe", "Wexmoor/app.exe", ""}});
+	FTestProject::WriteFile(Installed("Wexmoor/app.exe"), "old app");
+	FTestProject::WriteFile(Database("a.db"), "user");
+	// The new package puts a folder where a.db must come back, so the move fails and the copy folder holds
+	// the only copy of a.db.
+	StageServerPackage("2.0", {{"app.exe", "Wexmoor/app.exe", "new app"},
+								  {"x", "Wexmoor/Brannoch/Saved/Config/DataBase/a.db/x", "in the way"}});
+	StartUpdate();
+	EXPECT_EQ(FTestProject::ReadFile(LocalFile("Saved/DataBase/a.db")), "user");
+
+	delete World;
+	delete GI;
+	StartGameInstance();
+	EXPECT_EQ(GI->Corv_Version_Num.ToStdString(), "") << "the replacement is not over";
+
+	StageServerPackage("3.0", {{"app.exe", "Wexmoor/app.exe", "newest app"}});
+	GI->G_Down_Load_program();
+	RunChain();
+	EXPECT_EQ(FTestProject::ReadFile(Installed("Wexmoor/app.exe")), "newest app");
+	EXPECT_EQ(FTestProject::ReadFile(Database("a.db")), "user") << "the saved copy came back, not a packaged file";
+	EXPECT_FALSE(FTestProject::Exists(LocalFile("Saved/DataBase")));
+	EXPECT_FALSE(FTestProject::Exists(LocalFile("Saved/corvessa.update")));
+	EXPECT_EQ(GI->Corv_Version_Num.ToStdString(), "3.0");
 }

@@ -1,4 +1,4 @@
-// Save paths from the package list must stay below the install root.
+// Save paths from the package list must land inside the install root.
 #include "LogCapture.h"
 #include "Misc/ConfigCacheIni.h"
 #include "TestProject.h"
@@ -19,12 +19,13 @@ FString WithNul(const char* Before, const char* After)
 }
 }
 
-TEST(ContainedRelativePath, DecidesWhetherAPathStaysBelowItsFolder)
+TEST(LandsInside, JudgesWhereThePlainJoinPutsAPath)
 {
+	const FString Folder("/home/u/corvessa/Saved/project/");
 	struct FCase
 	{
 		FString Path;
-		bool bContained;
+		bool bInside;
 	};
 	const FCase Cases[] = {
 		{FString("app.exe"), true},
@@ -32,25 +33,29 @@ TEST(ContainedRelativePath, DecidesWhetherAPathStaysBelowItsFolder)
 		{FString("a/./b//c.txt"), true},
 		{FString("a/../b.txt"), true},
 		{FString("a/b/../../c.txt"), true},
-		{FString("..data/x"), true},          // a name that begins with dots is a name
-		{FString("a/.."), true},              // the folder itself
-		{FString(""), true},
+		{FString("..data/x"), true},                // a name that begins with dots is a name
+		{FString("/etc/passwd"), true},             // joined: the folder, then "/etc/passwd" below it
+		{FString("//server/share/x"), true},
+		{FString("tex\\ui\\a.png"), true},          // "\" is a separator
+		{FString("../project/x"), true},            // climbs out and back in
+		{FString("..\\..\\Saved/project/x"), true},
+		{FString("../../../../../home/u/corvessa/Saved/project/x"), true}, // above the root stays at the root
+		{FString("a/.."), false},                   // the folder itself names no file inside it
+		{FString(""), false},
 		{FString("../x"), false},
 		{FString(".."), false},
 		{FString("a/../../x"), false},
-		{FString("a/b/../../../x"), false},
-		{FString("/etc/passwd"), false},
-		{FString("//server/share/x"), false},
+		{FString("a\\..\\..\\x"), false},
+		{FString("../projectile/x"), false},        // a sibling whose name begins like the folder's
+		{FString("../Project/x"), false},           // another folder where names keep their case
 		{FString("C:/Windows/x.dll"), false},
 		{FString("c:x.dll"), false},
-		{FString("z:"), false},
-		{FString("a\\b.txt"), false},
-		{FString("..\\x"), false},
+		{FString("a/b:stream"), false},
 		{WithNul("a.txt", ".exe"), false},
 	};
 	for (const FCase& Case : Cases)
 	{
-		EXPECT_EQ(CorvPathSafety::IsContainedRelativePath(Case.Path), Case.bContained) << '"' << *Case.Path << '"';
+		EXPECT_EQ(CorvPathSafety::LandsInside(Folder, Case.Path), Case.bInside) << '"' << *CorvPathSafety::Printable(Case.Path) << '"';
 	}
 }
 
@@ -82,17 +87,25 @@ TEST(ProgramQueue, UnsafeSavePathsAreRefusedOneLineEach)
 	};
 	GameInstance->G_Down_Load_program_refresh(List);
 
+	// Every entry is queued, so a refused one is counted and fails like any download; it has no save path.
 	const std::string Root = Project.Path("Saved/project/");
-	ASSERT_EQ(GameInstance->Downsavepath.Num(), 2);
-	EXPECT_EQ(GameInstance->DownLoadUrl[0].ToStdString(), "http://127.0.0.1:9/Wexmoor/Windows/program/x/app.exe");
-	EXPECT_EQ(GameInstance->Downsavepath[0].ToStdString(), Root + "y/app.exe");
-	EXPECT_EQ(GameInstance->DownLoadUrl[1].ToStdString(), "http://127.0.0.1:9/Wexmoor/Windows/program/ok/inner");
-	EXPECT_EQ(GameInstance->Downsavepath[1].ToStdString(), Root + "y/z/../inner.dll") << "queued as listed";
+	const std::string Base = "http://127.0.0.1:9/Wexmoor/Windows/program/";
+	std::vector<std::string> Urls;
+	std::vector<std::string> SavePaths;
+	for (int32 Index = 0; Index < GameInstance->DownLoadUrl.Num(); ++Index)
+	{
+		Urls.push_back(GameInstance->DownLoadUrl[Index].ToStdString());
+		SavePaths.push_back(GameInstance->Downsavepath[Index].ToStdString());
+	}
+	EXPECT_EQ(Urls, (std::vector<std::string>{Base + "x/app.exe", Base + "abs", Base + "drive", Base + "climb", Base + "back",
+						Base + "nul", Base + "ok/inner"}));
+	EXPECT_EQ(SavePaths, (std::vector<std::string>{Root + "y/app.exe", Root + "/tmp/abs.exe", "", "", Root + "y/app.exe", "",
+							 Root + "y/z/../inner.dll"}))
+		<< "safe paths are queued as listed, with \\ as /";
 
 	const std::vector<std::string> Refused = Log.MessagesContaining("----->>>UnsafeSavePath----->>>");
 	const std::string Label = "Ucorv_GameInstance::G_Down_Load_program_refresh Corv:----->>>UnsafeSavePath----->>>";
-	EXPECT_EQ(Refused, (std::vector<std::string>{Label + "abs----->>>/tmp/abs.exe", Label + "drive----->>>C:/abs.exe",
-						   Label + "climb----->>>y/../../up.exe", Label + "back----->>>y\\app.exe",
+	EXPECT_EQ(Refused, (std::vector<std::string>{Label + "drive----->>>C:/abs.exe", Label + "climb----->>>y/../../up.exe",
 						   Label + "nul----->>>y/a\\0b"}))
 		<< "a NUL is shown, not cutting the line";
 	delete GameInstance;

@@ -152,6 +152,30 @@ TEST_F(UserDatabaseTest, CopyNeverReplacesAFileAlreadySaved)
 			"Ucorv_GameInstance::G_Copy_User_info Corv:----->>>Copy----->>>true"}));
 }
 
+TEST_F(UserDatabaseTest, FailedCopyTakesBackTheCopiesItMade)
+{
+	FTestProject::WriteFile(CopyFolder("kept.db"), "saved by the earlier run");
+	FTestProject::WriteFile(Database("kept.db"), "from a half-installed package");
+	FTestProject::WriteFile(Database("a.db"), "A");
+	FTestProject::WriteFile(Database("c.db"), "C");
+	// A folder where b.db must go: that copy fails, so the install root stays and the database stays live.
+	FTestProject::WriteFile(Database("b.db"), "B");
+	std::filesystem::create_directories(CopyFolder("b.db"));
+	GameInstance->G_Copy_User_info();
+
+	EXPECT_EQ(Tree(CopyFolder()), (FTree{{"kept.db", "saved by the earlier run"}}))
+		<< "only what an earlier run saved stays; the new copies duplicate live files";
+	EXPECT_EQ(Tree(Database()), (FTree{{"a.db", "A"}, {"b.db", "B"}, {"c.db", "C"}, {"kept.db", "from a half-installed package"}}));
+
+	// The companion writes to its database before the next run's move: nothing stale comes back over it.
+	FTestProject::WriteFile(Database("a.db"), "newer A");
+	std::filesystem::remove(CopyFolder("b.db"));
+	GameInstance->G_Move_User_info();
+	EXPECT_EQ(Tree(Database()),
+		(FTree{{"a.db", "newer A"}, {"b.db", "B"}, {"c.db", "C"}, {"kept.db", "saved by the earlier run"}}));
+	EXPECT_FALSE(FTestProject::Exists(CopyFolder()));
+}
+
 TEST_F(UserDatabaseTest, FailedMoveKeepsOnlyWhatIsNotBackInPlace)
 {
 	FTestProject::WriteFile(CopyFolder("a.db"), "A");

@@ -43,10 +43,12 @@ TEST_F(ManifestReaderTest, AssetListReadsEveryElementInDocumentOrder)
 		{"SELFNAME":"B.PNG","downpath":"x"},
 		{"SelfName":"a.png","DownPath":"tex/ui","Company_ID":12,"Asset_version":"1.0"}]})");
 	TArray<FDownLoadPaths> Entries;
+	Entries.AddDefaulted();
+	Entries[0].SelfName = TEXT("held before the call");
 	const FString Version = UDrovik_FunctionBPLibrary::Load_Asset_DownLoadPaths(Path, Entries);
 
 	EXPECT_EQ(Version.ToStdString(), "1.2");
-	ASSERT_EQ(Entries.Num(), 4);
+	ASSERT_EQ(Entries.Num(), 4) << "the document's entries replace what the list held";
 	EXPECT_EQ(Entries[0].SelfName.ToStdString(), "a.png");
 	EXPECT_EQ(Entries[0].DownPath.ToStdString(), "tex/ui");
 	EXPECT_EQ(Entries[0].Company_ID, 12);

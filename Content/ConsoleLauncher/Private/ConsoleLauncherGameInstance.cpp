@@ -3,7 +3,9 @@
 #include "Engine/World.h"
 #include "EngineLoop.h"
 #include "GameFramework/Actor.h"
+#include "HAL/TemporaryFileName.h"
 #include "Misc/CommandLine.h"
+#include "Misc/Paths.h"
 #include "UObject/UObjectGlobals.h"
 
 #include <cstdio>
@@ -16,6 +18,7 @@ constexpr int32 StatusOk = 0;
 constexpr int32 StatusFailed = 1; // a download failed, or the companion did not start or stop
 constexpr int32 StatusUnfinished = 2;
 constexpr int32 StatusUsage = 64;
+constexpr int32 StatusInstallLocked = 75; // another launcher is updating this install
 
 // How often the launcher looks whether the update is still in flight: often enough that the end shows at
 // once, rarely enough to cost nothing next to a download.
@@ -26,6 +29,8 @@ constexpr int32 CompanionStartPolls = 100;
 constexpr int32 CompanionStopPolls = 50;
 
 const TCHAR* const DownloaderClassPath = TEXT("/Script/corvessa.BackStage_Down_Asset");
+// The install lock, below the project's Saved/ folder.
+const TCHAR* const InstallLockFile = TEXT("corvessa.lock");
 }
 
 UConsoleLauncherGameInstance::UConsoleLauncherGameInstance() : View(stdout, ::isatty(STDOUT_FILENO) == 1)
@@ -81,6 +86,10 @@ void UConsoleLauncherGameInstance::Start()
 		EndRun(StatusOk);
 		return;
 	}
+	if (!LockInstall())
+	{
+		return;
+	}
 	View.Message(TEXT("Updating Brannoch..."));
 	if (!System().Call(TEXT("G_Down_Load_program")))
 	{
@@ -88,6 +97,27 @@ void UConsoleLauncherGameInstance::Start()
 		return;
 	}
 	PollAgainIn(UpdatePollSeconds, &ThisClass::PollUpdate);
+}
+
+bool UConsoleLauncherGameInstance::LockInstall()
+{
+	const FString SavedDir = FPaths::ConvertRelativePathToFull(FPaths::ProjectSavedDir());
+	switch (InstallLock.TryAcquire(SavedDir + InstallLockFile))
+	{
+	case EFileLockResult::Acquired:
+		// Only the holder may clear temporary files: nobody else writes below Saved/ now.
+		FTemporaryFileName::DeleteLeftoversBelow(SavedDir);
+		return true;
+	case EFileLockResult::HeldElsewhere:
+		View.Message(TEXT("Another launcher is updating this install; try again when it has finished."));
+		EndRun(StatusInstallLocked);
+		return false;
+	case EFileLockResult::Failed:
+		break;
+	}
+	View.Message(FString(TEXT("The install lock could not be taken: ")) + SavedDir + InstallLockFile);
+	EndRun(StatusUnfinished);
+	return false;
 }
 
 void UConsoleLauncherGameInstance::OnProgramProgress(const int32& AllNum, const int32& currentNum)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HAL/ExclusiveFileLock.h"
 #include "LauncherOptions.h"
 #include "ProgressView.h"
 #include "TimerManager.h"
@@ -11,8 +12,9 @@
 // system's three events their bodies and drives the application from the console: after Init it starts
 // the update (or the companion control the command line asks for), draws the progress the events report,
 // and when nothing is in flight any more prints a summary and asks the engine to exit with a status:
-// 0 updated, 1 a download failed, 2 the update stopped before it finished, 64 bad usage. It reaches the
-// system only the way content does: callable functions by name, visible state by name.
+// 0 updated, 1 a download failed, 2 the update stopped before it finished, 64 bad usage, 75 another
+// launcher is updating this install. An update runs only under the install lock, held until the process
+// ends. It reaches the system only the way content does: callable functions by name, visible state by name.
 class UConsoleLauncherGameInstance : public Ucorv_GameInstance
 {
 	DECLARE_CLASS(UConsoleLauncherGameInstance, Ucorv_GameInstance)
@@ -33,6 +35,9 @@ private:
 	// must not start from inside the event.
 	void Start();
 
+	// Takes the install lock and clears what writes of a cut-off run left; false (the run ended) when it
+	// cannot be taken.
+	bool LockInstall();
 	void PollUpdate();
 	void FinishUpdate();
 	// True while a downloader lives or some timer waits: the chain moves on only from those.
@@ -53,6 +58,7 @@ private:
 	FUserInterfaceAccess System() const;
 
 	FLauncherOptions Options;
+	FExclusiveFileLock InstallLock;
 	FUpdateTally Tally;
 	FProgressView View;
 	FTimerHandle PollTimer;

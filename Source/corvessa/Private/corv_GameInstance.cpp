@@ -4,6 +4,7 @@
 #include "Misc/ConfigCacheIni.h"
 #include "UObject/ParamLayout.h"
 #include "corv_Layout.h"
+#include "corv_UpdateMarker.h"
 
 namespace
 {
@@ -43,9 +44,26 @@ void Ucorv_GameInstance::Init()
 	// The content's start-up event comes first; the base URL still holds the constructor's value there.
 	BP_Init();
 	G_Down_URL = BaseUrl(Down_test ? CorvLayout::TestPathPart : CorvLayout::NormalPathPart);
+	ReadStoredVersion();
+}
+
+void Ucorv_GameInstance::ReadStoredVersion()
+{
 	Corv_Version_Num.Empty();
 	UDrovik_FunctionBPLibrary::Load_Project_all_path(
 		FPaths::ConvertRelativePathToFull(CorvLayout::LocalManifest(CorvLayout::PackageList)), Corv_Version_Num);
+	FString InstalledVersion;
+	if (FCorvUpdateMarker::Read(InstalledVersion))
+	{
+		Corv_Version_Num = InstalledVersion;
+	}
+	else if (HasSavedUserDatabase())
+	{
+		// The user database is still out of the install: a replacement ended before its move, or its move
+		// failed, so the install may hold anything whatever the stored list says, and the saved files are
+		// the user's only copy.
+		Corv_Version_Num.Empty();
+	}
 }
 
 void Ucorv_GameInstance::Shutdown()

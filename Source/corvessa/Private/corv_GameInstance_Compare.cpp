@@ -6,6 +6,7 @@
 #include "Misc/WildcardString.h"
 #include "corv_FoldedKey.h"
 #include "corv_Layout.h"
+#include "corv_PathSafety.h"
 
 #include <memory>
 #include <string>
@@ -73,6 +74,12 @@ public:
 
 	bool IsOnDisk(const FDownLoadPaths& Entry)
 	{
+		// An entry that would be written outside the companion project folder is never looked for: its
+		// folder may lie anywhere. It counts as missing, so it is queued and reported as a failed download.
+		if (!CorvPathSafety::IsSafeAssetPath(Entry))
+		{
+			return false;
+		}
 		auto Folder = FolderOfDownPath.find(Entry.DownPath.ToStdString());
 		if (Folder == FolderOfDownPath.end())
 		{

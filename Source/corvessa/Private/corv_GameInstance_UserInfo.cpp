@@ -119,6 +119,7 @@ bool Ucorv_GameInstance::CopyUserDatabaseOut()
 		AlreadySaved.insert(Saved.ToStdString());
 	}
 
+	TArray<FString> Made;
 	bool bAllSaved = true;
 	for (int32 Index = 0; Index < Files.Num(); ++Index)
 	{
@@ -133,9 +134,34 @@ bool Ucorv_GameInstance::CopyUserDatabaseOut()
 		}
 		const bool bCopied = UDrovik_FunctionBPLibrary::BP_CopysSomething(File, Destination);
 		LogCopyResult(LabelCopy, TEXT("----->>>Copy----->>>"), bCopied);
+		if (bCopied)
+		{
+			Made.Add(Destination);
+		}
 		bAllSaved = bAllSaved && bCopied;
 	}
+	if (!bAllSaved)
+	{
+		// The install root is kept, so the copies made now only duplicate live files; left here, a later
+		// move would put them over whatever the companion writes in the meantime.
+		for (const FString& Copy : Made)
+		{
+			bool bDeleted = false;
+			UDrovik_FunctionBPLibrary::BP_DeleteSomething(Copy, bDeleted);
+		}
+	}
 	return bAllSaved;
+}
+
+bool Ucorv_GameInstance::HasSavedUserDatabase() const
+{
+	return !ListFilesBelow(UserDatabaseCopyDir()).IsEmpty();
+}
+
+void Ucorv_GameInstance::DiscardUserDatabaseCopies()
+{
+	bool bDeleted = false;
+	UDrovik_FunctionBPLibrary::BP_Delete_dir(UserDatabaseCopyDir(), bDeleted);
 }
 
 void Ucorv_GameInstance::G_Move_User_info()

@@ -11,6 +11,9 @@ inline constexpr const TCHAR* Saved = TEXT("Saved/");
 inline constexpr const TCHAR* ManifestFolder = TEXT("Config/Down/");       // below Saved/
 inline constexpr const TCHAR* InstallRoot = TEXT("Saved/project/");
 inline constexpr const TCHAR* UserDatabaseCopy = TEXT("Saved/DataBase/");
+// Stands while an update may leave the install other than the stored package list says; holds the version
+// that the install does hold (empty once a replacement has begun).
+inline constexpr const TCHAR* UpdateMarker = TEXT("Saved/corvessa.update");
 
 // Below the install root.
 inline constexpr const TCHAR* CompanionProject = TEXT("Wexmoor/Brannoch/");

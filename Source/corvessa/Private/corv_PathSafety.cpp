@@ -1,19 +1,94 @@
 #include "corv_PathSafety.h"
 
+#include "Misc/Paths.h"
+#include "corv_Layout.h"
+
+#include <string>
+#include <vector>
+
 namespace CorvPathSafety
 {
 namespace
 {
-bool IsAsciiLetter(char Character)
+// Applies the segments of a "/"-separated path to a stack of folder names, as the file system resolves
+// them: "." and empty segments stay where they are, ".." goes up one (never above the root).
+void Walk(std::string_view Path, std::vector<std::string_view>& Segments)
 {
-	return (Character >= 'A' && Character <= 'Z') || (Character >= 'a' && Character <= 'z');
+	std::size_t Start = 0;
+	while (Start <= Path.size())
+	{
+		std::size_t End = Path.find('/', Start);
+		if (End == std::string_view::npos)
+		{
+			End = Path.size();
+		}
+		const std::string_view Segment = Path.substr(Start, End - Start);
+		if (Segment == "..")
+		{
+			if (!Segments.empty())
+			{
+				Segments.pop_back();
+			}
+		}
+		else if (!Segment.empty() && Segment != ".")
+		{
+			Segments.push_back(Segment);
+		}
+		Start = End + 1;
+	}
+}
+
+FString FullInstallRoot()
+{
+	return FPaths::ConvertRelativePathToFull(CorvLayout::InstallRootDir());
+}
+
+FString FullCompanionProjectDir()
+{
+	return FPaths::ConvertRelativePathToFull(CorvLayout::CompanionProjectDir());
 }
 }
 
-bool IsRootedPath(const FString& Path)
+FString WithSlashes(const FString& Path)
 {
-	const std::string_view Text = Path.View();
-	return (!Text.empty() && Text.front() == '/') || (Text.size() >= 2 && IsAsciiLetter(Text[0]) && Text[1] == ':');
+	return Path.Replace(TEXT("\\"), TEXT("/"));
+}
+
+bool LandsInside(const FString& Folder, const FString& Path)
+{
+	if (Path.View().find_first_of(std::string_view(":\0", 2)) != std::string_view::npos)
+	{
+		return false;
+	}
+	std::vector<std::string_view> FolderSegments;
+	Walk(Folder.View(), FolderSegments);
+	std::vector<std::string_view> Landed = FolderSegments;
+	const FString Joined = WithSlashes(Path);
+	Walk(Joined.View(), Landed);
+	return Landed.size() > FolderSegments.size() &&
+		std::equal(FolderSegments.begin(), FolderSegments.end(), Landed.begin());
+}
+
+bool IsSafeProgramSavePath(const FString& Down_save_path)
+{
+	return LandsInside(FullInstallRoot(), Down_save_path);
+}
+
+bool IsSafeAssetPath(const FDownLoadPaths& Entry)
+{
+	return LandsInside(FullCompanionProjectDir(), Entry.DownPath + TEXT("/") + Entry.SelfName);
+}
+
+FString ProgramSavePath(const FString& Down_save_path)
+{
+	return FullInstallRoot() + WithSlashes(Down_save_path);
+}
+
+FString AssetSavePath(const FDownLoadPaths& Entry)
+{
+	// One "/" always stands between the folder and the name, however the folder ends.
+	return FPaths::ConvertRelativePathToFull(CorvLayout::CompanionProjectDir() + Entry.DownPath) + TEXT("/") +
+		WithSlashes(Entry.SelfName);
 }
 
 FString Printable(const FString& Text)
@@ -31,40 +106,5 @@ FString Printable(const FString& Text)
 		}
 	}
 	return FString(std::move(Shown));
-}
-
-bool IsContainedRelativePath(const FString& Path)
-{
-	const std::string_view Text = Path.View();
-	if (Text.find('\\') != std::string_view::npos || Text.find('\0') != std::string_view::npos || IsRootedPath(Path))
-	{
-		return false;
-	}
-
-	// Walk the segments, keeping how deep below the start the path stands; "." and empty segments stay.
-	int32 Depth = 0;
-	std::size_t SegmentStart = 0;
-	while (SegmentStart <= Text.size())
-	{
-		std::size_t SegmentEnd = Text.find('/', SegmentStart);
-		if (SegmentEnd == std::string_view::npos)
-		{
-			SegmentEnd = Text.size();
-		}
-		const std::string_view Segment = Text.substr(SegmentStart, SegmentEnd - SegmentStart);
-		if (Segment == "..")
-		{
-			if (--Depth < 0)
-			{
-				return false;
-			}
-		}
-		else if (!Segment.empty() && Segment != ".")
-		{
-			++Depth;
-		}
-		SegmentStart = SegmentEnd + 1;
-	}
-	return true;
 }
 }

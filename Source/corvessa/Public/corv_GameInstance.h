@@ -93,9 +93,22 @@ private:
 	// The bucket endpoint setting followed by a path part of the base URL.
 	static FString BaseUrl(const TCHAR* PathPart);
 
+	// Corv_Version_Num = the stored package version: the stored list's, or the update marker's while that
+	// stands (the install then holds the marker's version, whatever the list says); none while the user
+	// database is out of the install without a marker.
+	void ReadStoredVersion();
+
 	// Copies the companion user database out; true when every file was copied (or there was none), so the
 	// install root may be deleted.
 	bool CopyUserDatabaseOut();
+	// The copy folder holds files.
+	bool HasSavedUserDatabase() const;
+	// Deletes the copy folder with everything below it.
+	void DiscardUserDatabaseCopies();
+
+	// Before the list download may put the stored list ahead of the install: the update marker takes the
+	// version the install holds (see corv_UpdateMarker.h).
+	void MarkUpdateStart();
 
 	// Spawns a downloader of the given type in this instance's world and records it in
 	// DownloadActors_Save; null (and nothing recorded) when the world gives none.
@@ -109,4 +122,12 @@ private:
 
 	// After a company: on to the next company id, or the end of the asset phase.
 	void FinishCompany(const bool& down_error);
+
+	// The program phase of this update replaces the package: the update marker stands until the install
+	// holds only files of the new list.
+	bool bReplacingPackage = false;
+	bool bInstallRootCleared = false;
+	bool bEveryProgramFileArrived = false;
+	// A program file's download was sent, so the next program step learns its outcome from the flags.
+	bool bProgramFileInFlight = false;
 };

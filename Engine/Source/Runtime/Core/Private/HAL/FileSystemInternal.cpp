@@ -54,7 +54,23 @@ bool WriteAll(int FileDescriptor, const void* Data, size_t Size)
 	return true;
 }
 
-bool WriteFileAtomically(const FString& Target, const std::function<bool(int FileDescriptor)>& Writer)
+namespace
+{
+// Flushes a folder's entries (a rename in it) to the disk.
+bool SyncDirectory(const std::string& Directory)
+{
+	const int FileDescriptor = ::open(Directory.empty() ? "/" : Directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+	if (FileDescriptor < 0)
+	{
+		return false;
+	}
+	const bool bSynced = ::fsync(FileDescriptor) == 0;
+	::close(FileDescriptor);
+	return bSynced;
+}
+}
+
+bool WriteFileAtomically(const FString& Target, const std::function<bool(int FileDescriptor)>& Writer, bool bDurable)
 {
 	const std::string TargetPath = Target.ToStdString();
 	const size_t Slash = TargetPath.find_last_of('/');
@@ -78,13 +94,13 @@ bool WriteFileAtomically(const FString& Target, const std::function<bool(int Fil
 	{
 		return false;
 	}
-	const bool bWritten = Writer(FileDescriptor);
+	const bool bWritten = Writer(FileDescriptor) && (!bDurable || ::fsync(FileDescriptor) == 0);
 	const bool bClosed = ::close(FileDescriptor) == 0;
 	if (!bWritten || !bClosed || ::rename(TempPath.c_str(), TargetPath.c_str()) != 0)
 	{
 		::unlink(TempPath.c_str());
 		return false;
 	}
-	return true;
+	return !bDurable || SyncDirectory(TargetPath.substr(0, Slash == std::string::npos ? 0 : Slash));
 }
 }

@@ -97,9 +97,23 @@ bool FFileHelper::SaveArrayToFile(const TArray<uint8>& Array, const TCHAR* Filen
 	});
 }
 
+namespace
+{
+bool SaveString(const FString& String, const TCHAR* Filename, bool bDurable)
+{
+	return CorvFileSystem::WriteFileAtomically(
+		FPaths::ConvertRelativePathToFull(Filename),
+		[&](int Descriptor) { return CorvFileSystem::WriteAll(Descriptor, *String, static_cast<size_t>(String.Len())); },
+		bDurable);
+}
+}
+
 bool FFileHelper::SaveStringToFile(const FString& String, const TCHAR* Filename)
 {
-	return CorvFileSystem::WriteFileAtomically(FPaths::ConvertRelativePathToFull(Filename), [&](int Descriptor) {
-		return CorvFileSystem::WriteAll(Descriptor, *String, static_cast<size_t>(String.Len()));
-	});
+	return SaveString(String, Filename, false);
+}
+
+bool FFileHelper::SaveStringToFileDurably(const FString& String, const TCHAR* Filename)
+{
+	return SaveString(String, Filename, true);
 }

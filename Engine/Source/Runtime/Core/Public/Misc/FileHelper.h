@@ -16,4 +16,7 @@ struct FFileHelper
 	// the target that is renamed over it, so readers never see half a file; on failure the old file stays.
 	static bool SaveArrayToFile(const TArray<uint8>& Array, const TCHAR* Filename);
 	static bool SaveStringToFile(const FString& String, const TCHAR* Filename);
+	// As SaveStringToFile, and the file is on the disk when the call returns: a power loss afterwards
+	// leaves the new bytes, one before the rename the old ones.
+	static bool SaveStringToFileDurably(const FString& String, const TCHAR* Filename);
 };

@@ -1,0 +1,54 @@
+#include "HAL/ExclusiveFileLock.h"
+
+#include "HAL/FileSystemInternal.h"
+#include "Misc/Paths.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+FExclusiveFileLock::~FExclusiveFileLock()
+{
+	Release();
+}
+
+EFileLockResult FExclusiveFileLock::TryAcquire(const FString& Filename)
+{
+	Release();
+	const FString FullPath = FPaths::ConvertRelativePathToFull(Filename);
+	const std::string Path = FullPath.ToStdString();
+	const size_t Slash = Path.find_last_of('/');
+	if (Slash != std::string::npos && Slash > 0 && !CorvFileSystem::MakeDirectoryTree(FString(Path.substr(0, Slash))))
+	{
+		return EFileLockResult::Failed;
+	}
+	const int Descriptor = ::open(Path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+	if (Descriptor < 0)
+	{
+		return EFileLockResult::Failed;
+	}
+	// An flock belongs to the open file, so the kernel drops it with the last descriptor: at exit or kill.
+	int Locked;
+	do
+	{
+		Locked = ::flock(Descriptor, LOCK_EX | LOCK_NB);
+	} while (Locked != 0 && errno == EINTR);
+	if (Locked != 0)
+	{
+		const bool bHeld = errno == EWOULDBLOCK;
+		::close(Descriptor);
+		return bHeld ? EFileLockResult::HeldElsewhere : EFileLockResult::Failed;
+	}
+	FileDescriptor = Descriptor;
+	return EFileLockResult::Acquired;
+}
+
+void FExclusiveFileLock::Release()
+{
+	if (FileDescriptor >= 0)
+	{
+		::close(FileDescriptor);
+		FileDescriptor = -1;
+	}
+}

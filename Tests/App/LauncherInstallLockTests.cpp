@@ -1,0 +1,97 @@
+// Two launchers on one install: only one updates at a time, and the lock goes with its holder, also when
+// the holder is killed.
+#include "StagedLauncherTest.h"
+
+#include "Eventually.h"
+#include "PathScript.h"
+#include "TestProcesses.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace
+{
+using corv::tools::PathScript;
+
+// Starts Program with Arguments in the background, its standard streams on /dev/null; -1 when it could not
+// start.
+pid_t StartInBackground(const std::string& Program, const std::vector<std::string>& Arguments)
+{
+	posix_spawn_file_actions_t Actions;
+	::posix_spawn_file_actions_init(&Actions);
+	::posix_spawn_file_actions_addopen(&Actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+	::posix_spawn_file_actions_addopen(&Actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+	::posix_spawn_file_actions_addopen(&Actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+	std::vector<std::string> Argv{Program};
+	Argv.insert(Argv.end(), Arguments.begin(), Arguments.end());
+	std::vector<char*> Pointers;
+	for (std::string& Argument : Argv)
+	{
+		Pointers.push_back(Argument.data());
+	}
+	Pointers.push_back(nullptr);
+	pid_t Child = -1;
+	const bool bStarted = ::posix_spawn(&Child, Pointers[0], &Actions, nullptr, Pointers.data(), environ) == 0;
+	::posix_spawn_file_actions_destroy(&Actions);
+	return bStarted ? Child : -1;
+}
+}
+
+TEST_F(FStagedLauncherTest, SecondLauncherExitsWhileAnUpdateRunsAndTheLockGoesWithAKilledHolder)
+{
+	// The first launcher's update waits for the necessary-asset list, with the program phase behind it.
+	const std::string Held = BucketPath("json/DownLoadInfos.json");
+	Server.Script(Held, PathScript::DelayedFile(std::chrono::minutes(5)));
+	const pid_t First = StartInBackground(Executable(), {EndpointOption(Server.Port())});
+	ASSERT_GT(First, 0);
+	ASSERT_TRUE(Eventually([&] { return Server.RequestCount(Held) == 1; })) << "the first launcher never got that far";
+
+	const size_t RequestsBefore = Server.RequestedPaths().size();
+	const FLauncherRun Second = Run();
+	EXPECT_EQ(Second.ExitStatus, 75) << Second.Out << Second.Err;
+	EXPECT_EQ(Second.Out, "Another launcher is updating this install; try again when it has finished.\n");
+	EXPECT_EQ(Server.RequestedPaths().size(), RequestsBefore) << "the second launcher asked for nothing";
+
+	// Looking at the companion takes no lock.
+	const FLauncherRun Status = Run({"-status"});
+	EXPECT_EQ(Status.ExitStatus, 0) << Status.Out << Status.Err;
+	EXPECT_EQ(Status.Out.rfind("Brannoch: ", 0), 0u) << Status.Out;
+
+	// Killed, the holder can release nothing itself: the system does, and the next launcher updates.
+	EndAndReap(First);
+	Server.ClearScripts();
+	const FLauncherRun Third = Run();
+	ASSERT_EQ(Third.ExitStatus, 0) << Third.Out << Third.Err;
+	for (const auto& [Installed, FromBucket] : ExpectedInstall())
+	{
+		EXPECT_EQ(FTestProject::ReadFile(ProjectFile(Installed)), FTestProject::ReadFile(BucketFile(FromBucket)))
+			<< Installed << " differs from " << FromBucket;
+	}
+	EXPECT_FALSE(FTestProject::Exists(ProjectFile("Saved/corvessa.update")));
+}
+
+TEST_F(FStagedLauncherTest, UpdateUnderTheLockClearsWhatCutOffWritesLeft)
+{
+	const std::vector<std::string> Leftovers = {"Saved/.corv-0123456789abcdef.tmp",
+		"Saved/Config/Down/.corv-fedcba9876543210.tmp", "Saved/project/Wexmoor/.corv-00000000000000ff.tmp"};
+	for (const std::string& Leftover : Leftovers)
+	{
+		FTestProject::WriteFile(ProjectFile(Leftover), "half a file");
+	}
+	const FLauncherRun Status = Run({"-status"});
+	ASSERT_EQ(Status.ExitStatus, 0) << Status.Out << Status.Err;
+	for (const std::string& Leftover : Leftovers)
+	{
+		EXPECT_TRUE(FTestProject::Exists(ProjectFile(Leftover))) << Leftover << ": no lock, no clearing";
+	}
+
+	const FLauncherRun Update = Run();
+	ASSERT_EQ(Update.ExitStatus, 0) << Update.Out << Update.Err;
+	for (const std::string& Leftover : Leftovers)
+	{
+		EXPECT_FALSE(FTestProject::Exists(ProjectFile(Leftover))) << Leftover;
+	}
+}
