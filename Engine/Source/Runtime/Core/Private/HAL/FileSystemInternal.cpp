@@ -54,37 +54,47 @@ bool WriteAll(int FileDescriptor, const void* Data, size_t Size)
 	return true;
 }
 
-bool WriteFileAtomically(const FString& Target, const std::function<bool(int FileDescriptor)>& Writer)
+int OpenTemporaryFor(const FString& Target, std::string& OutTemporary)
 {
 	const std::string TargetPath = Target.ToStdString();
 	const size_t Slash = TargetPath.find_last_of('/');
 	if (TargetPath.empty() || TargetPath.back() == '/' ||
 		(Slash != std::string::npos && Slash > 0 && !MakeDirectoryTree(FString(TargetPath.substr(0, Slash)))))
 	{
-		return false;
+		return -1;
 	}
-	// A read-only target (no write bit, also for root) is not replaced: the rename below would ignore its mode.
+	// A read-only target (no write bit, also for root) is not replaced: the rename would ignore its mode.
 	struct stat Existing;
 	if (::stat(TargetPath.c_str(), &Existing) == 0 &&
 		(S_ISDIR(Existing.st_mode) || (Existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0))
 	{
-		return false;
+		return -1;
 	}
 	// The temporary's name follows from the target's, so one that an interrupted write left goes first.
-	const std::string TempPath = FTemporaryFileName::For(Target).ToStdString();
-	::unlink(TempPath.c_str());
-	const int FileDescriptor = ::open(TempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+	OutTemporary = FTemporaryFileName::For(Target).ToStdString();
+	::unlink(OutTemporary.c_str());
+	return ::open(OutTemporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+}
+
+bool FinishTemporary(int FileDescriptor, const std::string& Temporary, const FString& Target, bool bWritten)
+{
+	const bool bClosed = ::close(FileDescriptor) == 0;
+	if (!bWritten || !bClosed || ::rename(Temporary.c_str(), *Target) != 0)
+	{
+		::unlink(Temporary.c_str());
+		return false;
+	}
+	return true;
+}
+
+bool WriteFileAtomically(const FString& Target, const std::function<bool(int FileDescriptor)>& Writer)
+{
+	std::string Temporary;
+	const int FileDescriptor = OpenTemporaryFor(Target, Temporary);
 	if (FileDescriptor < 0)
 	{
 		return false;
 	}
-	const bool bWritten = Writer(FileDescriptor);
-	const bool bClosed = ::close(FileDescriptor) == 0;
-	if (!bWritten || !bClosed || ::rename(TempPath.c_str(), TargetPath.c_str()) != 0)
-	{
-		::unlink(TempPath.c_str());
-		return false;
-	}
-	return true;
+	return FinishTemporary(FileDescriptor, Temporary, Target, Writer(FileDescriptor));
 }
 }

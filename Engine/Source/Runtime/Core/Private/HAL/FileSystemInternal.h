@@ -3,6 +3,7 @@
 #include "Containers/UnrealString.h"
 
 #include <functional>
+#include <string>
 
 // File-system primitives shared by the file manager, the file helper and the log. Paths are full paths.
 namespace CorvFileSystem
@@ -14,6 +15,13 @@ bool MakeDirectoryTree(const FString& Directory);
 // succeeded, so no reader ever sees half a file and a failed write leaves the target as it was. Missing
 // folders of the target are created. Writer gets the temporary file's descriptor.
 bool WriteFileAtomically(const FString& Target, const std::function<bool(int FileDescriptor)>& Writer);
+
+// The two halves of WriteFileAtomically, for a file written in pieces over time. OpenTemporaryFor creates
+// the missing folders of Target and opens its fresh temporary file (its path in OutTemporary); -1 when
+// that fails or Target is a folder or read-only. FinishTemporary closes the descriptor and, when bWritten,
+// renames the temporary over Target; otherwise, or when closing or renaming fails, removes it.
+int OpenTemporaryFor(const FString& Target, std::string& OutTemporary);
+bool FinishTemporary(int FileDescriptor, const std::string& Temporary, const FString& Target, bool bWritten);
 
 // Writes all Size bytes, retrying short writes.
 bool WriteAll(int FileDescriptor, const void* Data, size_t Size);
