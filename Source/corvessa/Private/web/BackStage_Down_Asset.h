@@ -6,6 +6,7 @@
 #include "HttpFwd.h"
 #include "TimerManager.h"
 
+class FAtomicFileWriter;
 class Ucorv_GameInstance;
 
 // One download: one HTTP GET, the body written to the save path, the outcome recorded on the game instance,
@@ -41,4 +42,7 @@ private:
 	void ReportFailureBeforeSending();
 	// The chain step that follows a download of Down_type, with the failure flag for the steps that take it.
 	void ContinueChain(bool bFailed);
+
+	// The body of the request in flight, on its way to the save path.
+	TSharedPtr<FAtomicFileWriter> BodyWriter;
 };

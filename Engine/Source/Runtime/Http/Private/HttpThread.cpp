@@ -9,6 +9,7 @@
 #include <curl/curl.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <cmath>
@@ -88,12 +89,16 @@ struct FTransfer
 	explicit FTransfer(TSharedRef<FCurlHttpRequest> InRequest) : Request(std::move(InRequest)) {}
 
 	TSharedRef<FCurlHttpRequest> Request;
-	std::string URL;
+	std::string URL;       // as sent
+	std::string LoggedURL; // as the caller gave it
 	std::string Verb;
 	bool bLoopbackHost = false;
 	long TimeoutMilliseconds = 0;
 	FCurlHeaderList HeaderList;
 	FCurlEasy Easy;
+	// Where the body goes when the caller gave a stream; otherwise it is held in Body.
+	TSharedPtr<FArchive> BodyStream;
+	bool bStreamFailed = false;
 	TArray<uint8> Body;
 	bool bReserved = false;
 	bool bTooLarge = false;
@@ -118,6 +123,12 @@ size_t ReceiveBody(char* Data, size_t Size, size_t Count, void* UserData)
 {
 	FTransfer& Transfer = *static_cast<FTransfer*>(UserData);
 	const size_t Bytes = Size * Count;
+	if (Transfer.BodyStream)
+	{
+		Transfer.BodyStream->Serialize(Data, static_cast<int64>(Bytes));
+		Transfer.bStreamFailed = Transfer.BodyStream->IsError();
+		return Transfer.bStreamFailed ? 0 : Bytes;
+	}
 	if (!Transfer.bReserved)
 	{
 		// Reserving the announced length up front keeps a large body at one allocation of its size.
@@ -147,6 +158,12 @@ size_t ReceiveBody(char* Data, size_t Size, size_t Count, void* UserData)
 	Transfer.Body.SetNumUninitialized(Held + static_cast<int32>(Bytes));
 	std::memcpy(Transfer.Body.GetData() + Held, Data, Bytes);
 	return Bytes;
+}
+
+// Every socket of a transfer is closed on exec, so a program the process starts inherits none.
+curl_socket_t OpenSocket(void*, curlsocktype, curl_sockaddr* Address)
+{
+	return ::socket(Address->family, Address->socktype | SOCK_CLOEXEC, Address->protocol);
 }
 }
 
@@ -236,6 +253,7 @@ private:
 		curl_easy_setopt(Easy, CURLOPT_URL, Transfer.URL.c_str());
 		curl_easy_setopt(Easy, CURLOPT_PROTOCOLS_STR, "http,https");
 		curl_easy_setopt(Easy, CURLOPT_NOSIGNAL, 1L);
+		curl_easy_setopt(Easy, CURLOPT_OPENSOCKETFUNCTION, &OpenSocket);
 		if (Transfer.Verb != "GET")
 		{
 			curl_easy_setopt(Easy, CURLOPT_CUSTOMREQUEST, Transfer.Verb.c_str());
@@ -270,11 +288,21 @@ private:
 		}
 		else
 		{
-			Failure = Transfer->bTooLarge ? FString(TEXT("body too large to hold")) : FString(curl_easy_strerror(Result));
+			Failure = FString(curl_easy_strerror(Result));
+			if (Transfer->bTooLarge)
+			{
+				Failure = TEXT("body too large to hold");
+			}
+			else if (Transfer->bStreamFailed)
+			{
+				Failure = TEXT("could not store the body");
+			}
 		}
+		// The game thread may commit the stream once the completion is queued, so this thread lets go of it first.
+		Transfer->BodyStream.reset();
 		FGameThreadTaskQueue::Get().Enqueue(
 			[Request = Transfer->Request, Response = std::move(Response), Failure = std::move(Failure),
-				Verb = Transfer->Verb, URL = Transfer->URL]
+				Verb = Transfer->Verb, URL = Transfer->LoggedURL]
 			{
 				if (!Response)
 				{
@@ -300,10 +328,12 @@ FHttpThread::FHttpThread() : Impl(std::make_unique<FImpl>())
 
 FHttpThread::~FHttpThread() = default;
 
-void FHttpThread::AddRequest(TSharedRef<FCurlHttpRequest> Request, bool bLoopbackHost)
+void FHttpThread::AddRequest(TSharedRef<FCurlHttpRequest> Request, const FString& SentURL, bool bLoopbackHost)
 {
 	auto Transfer = std::make_unique<FTransfer>(Request);
-	Transfer->URL = Request->GetURL().ToStdString();
+	Transfer->URL = SentURL.ToStdString();
+	Transfer->LoggedURL = Request->GetURL().ToStdString();
+	Transfer->BodyStream = Request->GetResponseBodyStream();
 	Transfer->Verb = Request->GetVerb().ToStdString();
 	Transfer->bLoopbackHost = bLoopbackHost;
 	Transfer->TimeoutMilliseconds = std::max(0L, std::lround(static_cast<double>(Request->GetTimeout()) * 1000.0));
