@@ -87,8 +87,9 @@ void ABackStage_Down_Asset::DownLoadResources(const FString& URL, const FString&
 	Request->SetTimeout(RequestTimeoutSeconds);
 	// The body goes to disk as it arrives, beside the save path, so memory stays flat whatever the file's size;
 	// it replaces the save path only once the download has succeeded.
-	BodyWriter = MakeShared<FAtomicFileWriter>(SaveAssetPath);
-	Request->SetResponseBodyReceiveStream(BodyWriter);
+	const TSharedRef<FAtomicFileWriter> Writer = MakeShared<FAtomicFileWriter>(SaveAssetPath);
+	BodyWriter = Writer;
+	Request->SetResponseBodyReceiveStream(Writer);
 
 	FTimerManager& Timers = GetWorldTimerManager();
 	Timers.ClearTimer(chaoshiTimerHandle);
@@ -107,7 +108,7 @@ void ABackStage_Down_Asset::OnRequestCompletes(FHttpRequestPtr, FHttpResponsePtr
 	const bool bReceived = Response && bConnectedSuccessfully && Response->GetResponseCode() == 200;
 	// A body that could not be stored is as lost as one that never came: the file is still missing, so
 	// the download is reported as failed.
-	const TSharedPtr<FAtomicFileWriter> Writer = std::move(BodyWriter);
+	const TSharedPtr<FAtomicFileWriter> Writer = BodyWriter.lock();
 	if (bReceived && Writer && Writer->Commit())
 	{
 		if (local_corv_GameInstance)

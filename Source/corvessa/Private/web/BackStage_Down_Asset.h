@@ -43,6 +43,7 @@ private:
 	// The chain step that follows a download of Down_type, with the failure flag for the steps that take it.
 	void ContinueChain(bool bFailed);
 
-	// The body of the request in flight, on its way to the save path.
-	TSharedPtr<FAtomicFileWriter> BodyWriter;
+	// The body of the request in flight, on its way to the save path. The request owns it until its
+	// completion, so a request that outlives this actor still removes what it wrote.
+	TWeakPtr<FAtomicFileWriter> BodyWriter;
 };

@@ -7,26 +7,64 @@
 #include "HttpLog.h"
 
 #include <curl/curl.h>
+#include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace
 {
+// The open descriptors that are sockets.
+std::set<int> OpenSockets()
+{
+	std::set<int> Sockets;
+	if (DIR* Folder = ::opendir("/proc/self/fd"))
+	{
+		while (const dirent* Entry = ::readdir(Folder))
+		{
+			struct stat Info;
+			const int Descriptor = std::atoi(Entry->d_name);
+			if (Entry->d_name[0] != '.' && ::fstat(Descriptor, &Info) == 0 && S_ISSOCK(Info.st_mode))
+			{
+				Sockets.insert(Descriptor);
+			}
+		}
+		::closedir(Folder);
+	}
+	return Sockets;
+}
+
 class FCurlMulti
 {
 public:
-	FCurlMulti() : Handle(curl_multi_init()) {}
+	FCurlMulti()
+	{
+		// The multi handle opens a socket pair for its wake-up without close-on-exec, and offers no hook for
+		// it: the sockets that appear while it is made are marked here, so no started program inherits them.
+		const std::set<int> Before = OpenSockets();
+		Handle = curl_multi_init();
+		for (const int Descriptor : OpenSockets())
+		{
+			if (!Before.count(Descriptor))
+			{
+				::fcntl(Descriptor, F_SETFD, ::fcntl(Descriptor, F_GETFD) | FD_CLOEXEC);
+			}
+		}
+	}
 	~FCurlMulti() { curl_multi_cleanup(Handle); }
 	FCurlMulti(const FCurlMulti&) = delete;
 	FCurlMulti& operator=(const FCurlMulti&) = delete;
@@ -34,7 +72,7 @@ public:
 	CURLM* Get() const { return Handle; }
 
 private:
-	CURLM* Handle;
+	CURLM* Handle = nullptr;
 };
 
 class FCurlEasy
