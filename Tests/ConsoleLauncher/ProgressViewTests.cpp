@@ -31,12 +31,12 @@ const std::string Erase = "\x1b[K";
 TEST(ProgressView, OnATerminalTheFileInFlightShowsItsTimeAtMostTenTimesASecond)
 {
 	const std::string Out = Drawn(true, [](FProgressView& View) {
-		View.ShowNecessaryAssetInFlight(0, 1, 10.0);
-		View.ShowNecessaryAssetInFlight(0, 1, 10.03125);
-		View.ShowNecessaryAssetInFlight(0, 1, 10.0625);
-		View.ShowNecessaryAssetInFlight(0, 1, 10.125);
-		View.ShowNecessaryAssetInFlight(0, 1, 72.34);
-		View.ShowNecessaryAssets(1, 1, 72.36);
+		View.ShowInFlight(FProgressView::NecessaryBar(0, 1), 10.0);
+		View.ShowInFlight(FProgressView::NecessaryBar(0, 1), 10.03125);
+		View.ShowInFlight(FProgressView::NecessaryBar(0, 1), 10.0625);
+		View.ShowInFlight(FProgressView::NecessaryBar(0, 1), 10.125);
+		View.ShowInFlight(FProgressView::NecessaryBar(0, 1), 72.34);
+		View.ShowBar(FProgressView::NecessaryBar(1, 1), 72.36);
 	});
 	const std::string Bar0 = "Necessary assets    [----------------------------]      0/1";
 	EXPECT_EQ(Out, "\r" + Bar0 + "  file 1: 0.0 s" + Erase +
@@ -48,11 +48,11 @@ TEST(ProgressView, OnATerminalTheFileInFlightShowsItsTimeAtMostTenTimesASecond)
 TEST(ProgressView, EachFileInFlightCountsFromWhenItWasFirstSeen)
 {
 	const std::string Out = Drawn(true, [](FProgressView& View) {
-		View.ShowProgramFileInFlight(0, 2, 1.0);
-		View.ShowProgramFiles(1, 2, 3.0);
-		View.ShowProgramFileInFlight(1, 2, 3.5);
-		View.ShowProgramFileInFlight(1, 2, 4.0);
-		View.ShowCompanyAssetInFlight(1, 2, 0, 3, 4.5);
+		View.ShowInFlight(FProgressView::ProgramBar(0, 2), 1.0);
+		View.ShowBar(FProgressView::ProgramBar(1, 2), 3.0);
+		View.ShowInFlight(FProgressView::ProgramBar(1, 2), 3.5);
+		View.ShowInFlight(FProgressView::ProgramBar(1, 2), 4.0);
+		View.ShowInFlight(FProgressView::CompanyBar(1, 2, 0, 3), 4.5);
 	});
 	const std::string Bar1 = "Program files       [##############--------------]      1/2";
 	EXPECT_EQ(Out, "\rProgram files       [----------------------------]      0/2  file 1: 0.0 s" + Erase +
@@ -67,7 +67,7 @@ TEST(ProgressView, OnATerminalFastFilesRedrawAtMostTenTimesASecondAndTheFullBarA
 	const std::string Out = Drawn(true, [](FProgressView& View) {
 		for (int32 Handled = 1; Handled <= 100; ++Handled)
 		{
-			View.ShowProgramFiles(Handled, 100, Handled / 256.0);
+			View.ShowBar(FProgressView::ProgramBar(Handled, 100), Handled / 256.0);
 		}
 	});
 	size_t Draws = 0;
@@ -83,11 +83,11 @@ TEST(ProgressView, OnATerminalFastFilesRedrawAtMostTenTimesASecondAndTheFullBarA
 TEST(ProgressView, PlainOutputShowsNoFileInFlightAndKeepsItsLines)
 {
 	const std::string Out = Drawn(false, [](FProgressView& View) {
-		View.ShowProgramFileInFlight(0, 2, 1.0);
-		View.ShowProgramFiles(1, 2, 1.5);
-		View.ShowProgramFileInFlight(1, 2, 1.6);
-		View.ShowProgramFileInFlight(1, 2, 9.6);
-		View.ShowProgramFiles(2, 2, 9.7);
+		View.ShowInFlight(FProgressView::ProgramBar(0, 2), 1.0);
+		View.ShowBar(FProgressView::ProgramBar(1, 2), 1.5);
+		View.ShowInFlight(FProgressView::ProgramBar(1, 2), 1.6);
+		View.ShowInFlight(FProgressView::ProgramBar(1, 2), 9.6);
+		View.ShowBar(FProgressView::ProgramBar(2, 2), 9.7);
 	});
 	EXPECT_EQ(Out, "Program files       [##############--------------]      1/2\n"
 				   "Program files       [############################]      2/2\n");

@@ -99,12 +99,12 @@ void UConsoleLauncherGameInstance::OnProgramProgress(const int32& AllNum, const 
 	if (Access.ReadBool(TEXT("Down_Load_program_isok")))
 	{
 		Tally.RecordNecessaryAsset(AllNum, currentNum, bTimedOut, bSpaceNotEnough);
-		View.ShowNecessaryAssets(currentNum, AllNum, Now());
+		View.ShowBar(FProgressView::NecessaryBar(currentNum, AllNum), Now());
 	}
 	else
 	{
 		Tally.RecordProgramFile(AllNum, currentNum, bTimedOut, bSpaceNotEnough);
-		View.ShowProgramFiles(currentNum, AllNum, Now());
+		View.ShowBar(FProgressView::ProgramBar(currentNum, AllNum), Now());
 	}
 }
 
@@ -119,7 +119,7 @@ void UConsoleLauncherGameInstance::OnAssetsProgress(const int32& AllNum, const i
 	}
 	Tally.RecordCompanyAsset(current_company, All_company, AllNum, currentNum, Access.ReadBool(TEXT("Down_timer_out")),
 		Access.ReadBool(TEXT("Down_space_no_enough")));
-	View.ShowCompanyAssets(current_company, All_company, currentNum, AllNum, Now());
+	View.ShowBar(FProgressView::CompanyBar(current_company, All_company, currentNum, AllNum), Now());
 }
 
 void UConsoleLauncherGameInstance::PollUpdate()
@@ -165,16 +165,17 @@ void UConsoleLauncherGameInstance::ShowFileInFlight()
 	}
 	if (!Access.ReadBool(TEXT("Down_Load_program_isok")))
 	{
-		View.ShowProgramFileInFlight(Handled, Queued, Now());
+		View.ShowInFlight(FProgressView::ProgramBar(Handled, Queued), Now());
 	}
 	else if (!Access.ReadBool(TEXT("Down_Load_necessary_Asset_isok")))
 	{
-		View.ShowNecessaryAssetInFlight(Handled, Queued, Now());
+		View.ShowInFlight(FProgressView::NecessaryBar(Handled, Queued), Now());
 	}
 	else
 	{
-		View.ShowCompanyAssetInFlight(Access.ReadInt(TEXT("Down_Load_current_Company")),
-			Access.ReadInt(TEXT("Down_Load_Company")), Handled, Queued, Now());
+		View.ShowInFlight(FProgressView::CompanyBar(Access.ReadInt(TEXT("Down_Load_current_Company")),
+							  Access.ReadInt(TEXT("Down_Load_Company")), Handled, Queued),
+			Now());
 	}
 }
 

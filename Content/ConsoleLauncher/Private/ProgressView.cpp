@@ -62,36 +62,6 @@ FProgressView::FBar FProgressView::CompanyBar(int32 Company, int32 Companies, in
 		Handled, Queued};
 }
 
-void FProgressView::ShowProgramFiles(int32 Handled, int32 Queued, double NowSeconds)
-{
-	ShowBar(ProgramBar(Handled, Queued), NowSeconds);
-}
-
-void FProgressView::ShowNecessaryAssets(int32 Handled, int32 Queued, double NowSeconds)
-{
-	ShowBar(NecessaryBar(Handled, Queued), NowSeconds);
-}
-
-void FProgressView::ShowCompanyAssets(int32 Company, int32 Companies, int32 Handled, int32 Queued, double NowSeconds)
-{
-	ShowBar(CompanyBar(Company, Companies, Handled, Queued), NowSeconds);
-}
-
-void FProgressView::ShowProgramFileInFlight(int32 Handled, int32 Queued, double NowSeconds)
-{
-	ShowInFlight(ProgramBar(Handled, Queued), NowSeconds);
-}
-
-void FProgressView::ShowNecessaryAssetInFlight(int32 Handled, int32 Queued, double NowSeconds)
-{
-	ShowInFlight(NecessaryBar(Handled, Queued), NowSeconds);
-}
-
-void FProgressView::ShowCompanyAssetInFlight(int32 Company, int32 Companies, int32 Handled, int32 Queued, double NowSeconds)
-{
-	ShowInFlight(CompanyBar(Company, Companies, Handled, Queued), NowSeconds);
-}
-
 void FProgressView::ShowBar(const FBar& Bar, double NowSeconds)
 {
 	const bool bNewBar = Bar.Key != OpenBarKey;

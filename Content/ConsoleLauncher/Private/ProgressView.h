@@ -19,15 +19,22 @@ class FProgressView
 public:
 	FProgressView(std::FILE* InOut, bool bInTerminal) : Out(InOut), bTerminal(bInTerminal) {}
 
-	// A file of the phase has been handled: Handled of Queued are done.
-	void ShowProgramFiles(int32 Handled, int32 Queued, double NowSeconds);
-	void ShowNecessaryAssets(int32 Handled, int32 Queued, double NowSeconds);
-	void ShowCompanyAssets(int32 Company, int32 Companies, int32 Handled, int32 Queued, double NowSeconds);
+	// One bar: which it is, what its line is headed with, and Handled of Queued files done.
+	struct FBar
+	{
+		std::string Key;
+		std::string Label;
+		int32 Handled;
+		int32 Queued;
+	};
+	static FBar ProgramBar(int32 Handled, int32 Queued);
+	static FBar NecessaryBar(int32 Handled, int32 Queued);
+	static FBar CompanyBar(int32 Company, int32 Companies, int32 Handled, int32 Queued);
 
-	// File Handled + 1 of Queued is in flight (on a terminal only; plain output shows nothing of it).
-	void ShowProgramFileInFlight(int32 Handled, int32 Queued, double NowSeconds);
-	void ShowNecessaryAssetInFlight(int32 Handled, int32 Queued, double NowSeconds);
-	void ShowCompanyAssetInFlight(int32 Company, int32 Companies, int32 Handled, int32 Queued, double NowSeconds);
+	// A file of the bar's phase has been handled.
+	void ShowBar(const FBar& Bar, double NowSeconds);
+	// File Handled + 1 of the bar is in flight (on a terminal only; plain output shows nothing of it).
+	void ShowInFlight(const FBar& Bar, double NowSeconds);
 
 	// A line of its own, after the bar in progress.
 	void Message(const FString& Text);
@@ -40,19 +47,6 @@ public:
 	static constexpr double RedrawSeconds = 0.1;
 
 private:
-	struct FBar
-	{
-		std::string Key;   // which bar
-		std::string Label; // what its line is headed with
-		int32 Handled;
-		int32 Queued;
-	};
-	static FBar ProgramBar(int32 Handled, int32 Queued);
-	static FBar NecessaryBar(int32 Handled, int32 Queued);
-	static FBar CompanyBar(int32 Company, int32 Companies, int32 Handled, int32 Queued);
-
-	void ShowBar(const FBar& Bar, double NowSeconds);
-	void ShowInFlight(const FBar& Bar, double NowSeconds);
 	// Draws the open bar's line on a terminal, with the time of the file in flight when one is.
 	void Draw(const FBar& Bar, double NowSeconds, bool bFileInFlight);
 	// Makes Bar the open bar, ending the one before.
