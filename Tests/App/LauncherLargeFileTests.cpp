@@ -10,13 +10,14 @@ namespace
 {
 constexpr size_t ChunkBytes = size_t(1) << 20;
 
-// Chunk Index of the test's file: each chunk differs, so a lost, doubled or misplaced chunk shows.
-std::string Chunk(size_t Index)
+// Chunk Index of the test's file, into a buffer of ChunkBytes: each chunk differs, so a lost, doubled or
+// misplaced chunk shows. One buffer serves every chunk: the launcher is spawned from this process, whose
+// peak memory (freed or not) its own figure would include.
+void FillChunk(size_t Index, std::string& OutBytes)
 {
-	std::string Bytes(ChunkBytes, static_cast<char>('a' + Index % 26));
+	OutBytes.assign(ChunkBytes, static_cast<char>('a' + Index % 26));
 	const std::string Tag = std::to_string(Index) + "/";
-	Bytes.replace(0, Tag.size(), Tag);
-	return Bytes;
+	OutBytes.replace(0, Tag.size(), Tag);
 }
 }
 
@@ -25,13 +26,13 @@ TEST_F(FStagedLauncherTest, LargeFileArrivesWholeWithoutBeingHeldInMemory)
 	constexpr size_t Chunks = 160;
 	constexpr long PeakLimitKiB = 64 * 1024;
 	const std::string Pak = "Wexmoor/Brannoch/Content/Paks/Brannoch-Windows.pak";
+	std::string Expected;
 	{
-		// Written a chunk at a time: the launcher is spawned from this process, whose peak memory its own
-		// figure would include.
 		std::ofstream Out(BucketFile(BucketPath("program/" + Pak)), std::ios::binary | std::ios::trunc);
 		for (size_t Index = 0; Index < Chunks; ++Index)
 		{
-			Out << Chunk(Index);
+			FillChunk(Index, Expected);
+			Out << Expected;
 		}
 	}
 
@@ -47,7 +48,8 @@ TEST_F(FStagedLauncherTest, LargeFileArrivesWholeWithoutBeingHeldInMemory)
 	for (size_t Index = 0; Index < Chunks; ++Index)
 	{
 		ASSERT_TRUE(In.read(Read.data(), static_cast<std::streamsize>(ChunkBytes))) << "short at chunk " << Index;
-		ASSERT_TRUE(Read == Chunk(Index)) << "chunk " << Index << " differs";
+		FillChunk(Index, Expected);
+		ASSERT_TRUE(Read == Expected) << "chunk " << Index << " differs";
 	}
 	EXPECT_EQ(In.peek(), std::ifstream::traits_type::eof()) << "longer than the bucket's file";
 }

@@ -2,23 +2,11 @@
 // for and ends, and still answers -help.
 #include "StagedLauncherTest.h"
 
-#include <algorithm>
 #include <filesystem>
 
 namespace
 {
 namespace fs = std::filesystem;
-
-std::vector<std::string> Names(const std::string& Folder)
-{
-	std::vector<std::string> Found;
-	for (const auto& Entry : fs::directory_iterator(Folder))
-	{
-		Found.push_back(Entry.path().filename().string());
-	}
-	std::sort(Found.begin(), Found.end());
-	return Found;
-}
 
 const char* const Expected = "Config/DefaultEngine.ini and Config/DefaultGame.ini";
 }
@@ -47,8 +35,8 @@ TEST_F(FStagedLauncherTest, RenamedCopySaysWhereItLookedAndEndsButAnswersHelp)
 	EXPECT_EQ(CopyHelp.Out, Help.Out) << "the same usage as in the staged tree";
 	EXPECT_EQ(CopyHelp.Err, "");
 
-	EXPECT_EQ(Names(Project.Root()), (std::vector<std::string>{"Launcher Copy", "bucket"})) << "no folder made";
-	EXPECT_EQ(Names(Copy), (std::vector<std::string>{"Binaries", "Config"})) << "no Saved/ made";
+	EXPECT_EQ(FTestProject::Names(Project.Root()), (std::vector<std::string>{"Launcher Copy", "bucket"})) << "no folder made";
+	EXPECT_EQ(FTestProject::Names(Copy), (std::vector<std::string>{"Binaries", "Config"})) << "no Saved/ made";
 	EXPECT_TRUE(Server.Requests().empty());
 }
 

@@ -11,8 +11,6 @@
 #include "UObject/ParamLayout.h"
 #include "web/BackStage_Down_Asset.h"
 
-#include <algorithm>
-#include <filesystem>
 #include <optional>
 
 using corv::tools::PathScript;
@@ -28,18 +26,6 @@ void ReportFreeSpace(uint64 FreeBytes)
 		OutFree = FreeBytes;
 		return true;
 	});
-}
-
-// Names in a folder, sorted: shows a temporary file that a download left behind.
-std::vector<std::string> FolderNames(const std::string& Folder)
-{
-	std::vector<std::string> Names;
-	for (const auto& Entry : std::filesystem::directory_iterator(Folder))
-	{
-		Names.push_back(Entry.path().filename().string());
-	}
-	std::sort(Names.begin(), Names.end());
-	return Names;
 }
 }
 
@@ -187,7 +173,7 @@ TEST_F(FDownloaderTest, OutcomeOfEachResponse)
 		RunChain();
 
 		EXPECT_EQ(FTestProject::ReadFile(SavePath()), Case.Content);
-		EXPECT_EQ(FolderNames(LocalFile("Saved/project")), std::vector<std::string>{"f.bin"}) << "no temporary file left";
+		EXPECT_EQ(FTestProject::Names(LocalFile("Saved/project")), std::vector<std::string>{"f.bin"}) << "no temporary file left";
 		EXPECT_EQ(GI->Down_timer_out, !Case.bSucceeds);
 		EXPECT_FALSE(GI->Down_space_no_enough);
 		const std::string Result = Case.bSucceeds ? "----->>>DownSuccess" : "----->>>DownError----->>>" + SavePath();
@@ -460,7 +446,7 @@ TEST_F(FDownloaderTest, TransferCutOffWithItsActorLeavesNoTemporary)
 	FGameThreadTaskQueue::Get().ProcessPending();
 
 	EXPECT_EQ(FTestProject::ReadFile(SavePath()), "old");
-	EXPECT_EQ(FolderNames(LocalFile("Saved/project")), std::vector<std::string>{"f.bin"});
+	EXPECT_EQ(FTestProject::Names(LocalFile("Saved/project")), std::vector<std::string>{"f.bin"});
 }
 
 TEST_F(FDownloaderTest, EarlierFileStaysUntilTheBodyHasArrivedWhole)
@@ -480,7 +466,7 @@ TEST_F(FDownloaderTest, EarlierFileStaysUntilTheBodyHasArrivedWhole)
 	RunChain();
 	EXPECT_FALSE(GI->Down_timer_out);
 	EXPECT_TRUE(FTestProject::ReadFile(SavePath()) == Body) << "the body arrived whole";
-	EXPECT_EQ(FolderNames(LocalFile("Saved/project")), std::vector<std::string>{"f.bin"});
+	EXPECT_EQ(FTestProject::Names(LocalFile("Saved/project")), std::vector<std::string>{"f.bin"});
 	EXPECT_EQ(Log.MessagesContaining("OnRequestCompletes"),
 		std::vector<std::string>{"ABackStage_Down_Asset::OnRequestCompletes Corv:----->>>DownSuccess"});
 }

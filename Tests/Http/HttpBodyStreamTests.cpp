@@ -110,9 +110,8 @@ TEST_F(FHttpTest, EverySocketOfATransferIsClosedOnExec)
 	Request->ProcessRequest();
 	ASSERT_TRUE(PumpUntil([&] { return Server->RequestCount("slow.bin") == 1; }));
 
-	// The transfer's connection, and the socket pair the transfer thread is woken through.
+	// The transfer's connection, and the local sockets the transfer thread is woken through.
 	int32 ClientSockets = 0;
-	int32 LocalSockets = 0;
 	for (const auto& Entry : std::filesystem::directory_iterator("/proc/self/fd"))
 	{
 		const int Descriptor = std::stoi(Entry.path().filename().string());
@@ -132,11 +131,9 @@ TEST_F(FHttpTest, EverySocketOfATransferIsClosedOnExec)
 		}
 		else if (Domain == AF_UNIX)
 		{
-			++LocalSockets;
 			EXPECT_TRUE(bCloseOnExec) << "the local socket " << Descriptor;
 		}
 	}
-	EXPECT_EQ(LocalSockets, 2);
 	EXPECT_EQ(ClientSockets, 1);
 	Server->Stop();
 	EXPECT_TRUE(PumpUntil([&] { return Outcome->Calls > 0; }));

@@ -12,7 +12,6 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -28,24 +27,23 @@
 
 namespace
 {
-// The open descriptors that are sockets.
-std::set<int> OpenSockets()
+// The descriptors open in this process.
+std::set<int> OpenDescriptors()
 {
-	std::set<int> Sockets;
+	std::set<int> Descriptors;
 	if (DIR* Folder = ::opendir("/proc/self/fd"))
 	{
 		while (const dirent* Entry = ::readdir(Folder))
 		{
-			struct stat Info;
-			const int Descriptor = std::atoi(Entry->d_name);
-			if (Entry->d_name[0] != '.' && ::fstat(Descriptor, &Info) == 0 && S_ISSOCK(Info.st_mode))
+			// The listing's own descriptor is closed again below.
+			if (Entry->d_name[0] != '.' && std::atoi(Entry->d_name) != ::dirfd(Folder))
 			{
-				Sockets.insert(Descriptor);
+				Descriptors.insert(std::atoi(Entry->d_name));
 			}
 		}
 		::closedir(Folder);
 	}
-	return Sockets;
+	return Descriptors;
 }
 
 class FCurlMulti
@@ -53,11 +51,11 @@ class FCurlMulti
 public:
 	FCurlMulti()
 	{
-		// The multi handle opens a socket pair for its wake-up without close-on-exec, and offers no hook for
-		// it: the sockets that appear while it is made are marked here, so no started program inherits them.
-		const std::set<int> Before = OpenSockets();
+		// The multi handle opens descriptors for its wake-up without close-on-exec, and offers no hook for
+		// them: those that appear while it is made are marked here, so no started program inherits them.
+		const std::set<int> Before = OpenDescriptors();
 		Handle = curl_multi_init();
-		for (const int Descriptor : OpenSockets())
+		for (const int Descriptor : OpenDescriptors())
 		{
 			if (!Before.count(Descriptor))
 			{
