@@ -14,6 +14,8 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -112,6 +114,8 @@ private:
 constexpr curl_off_t MaxBodyBytes = std::numeric_limits<int32>::max();
 // The thread sleeps in libcurl's poll until a transfer needs it or a request or stop wakes it.
 constexpr int IdleWaitMilliseconds = 60 * 1000;
+// How long the thread watches for the next request after the last transfer has ended.
+constexpr std::chrono::microseconds NextRequestWatch{300};
 
 void InitCurlOnce()
 {
@@ -228,6 +232,7 @@ public:
 			std::lock_guard Lock(Mutex);
 			Incoming.push_back(std::move(Transfer));
 		}
+		bHasIncoming.store(true, std::memory_order_release);
 		curl_multi_wakeup(Multi.Get());
 	}
 
@@ -245,12 +250,18 @@ private:
 			int Running = 0;
 			curl_multi_perform(Multi.Get(), &Running);
 			int Left = 0;
+			bool bFinished = false;
 			while (CURLMsg* Message = curl_multi_info_read(Multi.Get(), &Left))
 			{
 				if (Message->msg == CURLMSG_DONE)
 				{
 					Finish(Message->easy_handle, Message->data.result);
+					bFinished = true;
 				}
+			}
+			if (bFinished && Active.empty() && AwaitNextRequest())
+			{
+				continue;
 			}
 			curl_multi_poll(Multi.Get(), nullptr, 0, IdleWaitMilliseconds, nullptr);
 		}
@@ -259,6 +270,22 @@ private:
 			curl_multi_remove_handle(Multi.Get(), Easy);
 		}
 		Active.clear();
+	}
+
+	// A chain of downloads sends its next request from the completion of the one before, a moment after it is
+	// handed over: watching for it that long saves a sleep and a wake-up of this thread per file. True when
+	// a request came.
+	bool AwaitNextRequest() const
+	{
+		const auto Until = std::chrono::steady_clock::now() + NextRequestWatch;
+		while (!bHasIncoming.load(std::memory_order_acquire))
+		{
+			if (std::chrono::steady_clock::now() >= Until)
+			{
+				return false;
+			}
+		}
+		return true;
 	}
 
 	// Starts the requests sent since the last turn; false once the thread is to stop.
@@ -272,6 +299,7 @@ private:
 				return false;
 			}
 			Started.swap(Incoming);
+			bHasIncoming.store(false, std::memory_order_relaxed);
 		}
 		for (std::unique_ptr<FTransfer>& Transfer : Started)
 		{
@@ -353,6 +381,7 @@ private:
 
 	std::mutex Mutex;
 	std::vector<std::unique_ptr<FTransfer>> Incoming;
+	std::atomic<bool> bHasIncoming{false};
 	bool bStopping = false;
 
 	std::thread Worker;
