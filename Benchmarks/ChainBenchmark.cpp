@@ -1,7 +1,7 @@
 // The staged launcher, run as a separate process exactly as a user runs it, on loopback:
 //   - 2,000 program files of 4 KiB on a first run (new version, every file fetched), beside one curl process
 //     fetching the same URLs one after another into files (-K with a url/output pair per file);
-//   - one 1 GiB program file, beside curl -o;
+//   - one 1 GiB and one 4 GiB program file, beside curl -o (the 4 GiB one only where the disk has room);
 //   - a second run that changes nothing, over 10,000 and then 20,000 necessary assets in one folder.
 // Each launcher run gets a fresh copy of the staged tree (executable and Config/) in a temporary folder, so
 // no run finds another's Saved/; the reruns share the one tree their first run installed, which a run that
@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,6 +33,12 @@ namespace fs = std::filesystem;
 constexpr const char* BasePath = "Wexmoor/Windows/";
 constexpr const char* AssetFolder = "assets";
 constexpr int Rounds = 3;
+// What the launcher is held to beside curl: its time, and its peak memory whatever the file's size.
+constexpr double TimeRatioTarget = 1.2;
+constexpr double PeakMiBTarget = 64.0;
+constexpr uint64_t GiB = uint64_t(1) << 30;
+// The 4 GiB case holds the bucket's copy and one fetched copy at a time, with room to spare.
+constexpr uint64_t HugeFileFreeBytes = 10 * GiB;
 // A run that goes past this is ended by SIGALRM and counts as failed; no loopback run comes near it.
 constexpr unsigned ChildTimeLimitSeconds = 600;
 
@@ -239,12 +246,18 @@ void PrintRatio(const char* Label, double Ratio, double Target)
 	std::printf("  %s: %.2f (target <= %.2f) %s\n", Label, Ratio, Target, Ratio <= Target ? "met" : "MISSED");
 }
 
+uint64_t FreeBytes(const fs::path& Folder)
+{
+	struct statvfs Info{};
+	return ::statvfs(Folder.c_str(), &Info) == 0 ? uint64_t(Info.f_bavail) * Info.f_frsize : 0;
+}
+
 // A first run of the launcher beside curl fetching the same files. Each launcher run starts from a fresh
 // copy of the stage (no stored list: a first run), each curl run from an empty folder, and neither with
 // dirty pages waiting for the disk, so no run pays for another's writes. The first run of each side is
 // untimed: it pays for the freshly written bucket.
 bool RunFirstRunScenario(const fs::path& Root, const char* Name, const std::vector<FFile>& Files, bool bOneCurlOutput,
-	double MemoryTarget)
+	bool bPeakTarget)
 {
 	const fs::path Bucket = StageBucket(Root, Files, {});
 	corv::tools::BucketServer Server(Bucket);
@@ -308,18 +321,13 @@ bool RunFirstRunScenario(const fs::path& Root, const char* Name, const std::vect
 	}
 	Server.Stop();
 
-	uint64_t BodyBytes = 0;
-	for (const FFile& File : Files)
-	{
-		BodyBytes += File.Size;
-	}
 	std::printf("%s\n", Name);
 	const FSummary ChainSummary = PrintSide("chain:", Chain);
 	const FSummary CurlSummary = PrintSide("curl:", Curl);
-	PrintRatio("time ratio chain/curl (medians)", ChainSummary.MedianSeconds / CurlSummary.MedianSeconds, 1.5);
-	if (MemoryTarget > 0.0)
+	PrintRatio("time ratio chain/curl (medians)", ChainSummary.MedianSeconds / CurlSummary.MedianSeconds, TimeRatioTarget);
+	if (bPeakTarget)
 	{
-		PrintRatio("chain peak / body", ChainSummary.PeakKiB * 1024.0 / static_cast<double>(BodyBytes), MemoryTarget);
+		PrintRatio("chain peak in MiB", ChainSummary.PeakKiB / 1024.0, PeakMiBTarget);
 	}
 	std::fflush(stdout);
 	return bAllArrived && AllSucceeded(Chain) && AllSucceeded(Curl);
@@ -394,10 +402,22 @@ int main()
 		std::snprintf(Name, sizeof(Name), "files/f%04d.bin", Index);
 		SmallFiles.push_back({Name, 4096});
 	}
-	bool bPassed = RunFirstRunScenario(Root / "small", "2,000 files of 4 KiB, first run", SmallFiles, false, 0.0);
+	bool bPassed = RunFirstRunScenario(Root / "small", "2,000 files of 4 KiB, first run", SmallFiles, false, false);
 	fs::remove_all(Root / "small");
-	bPassed = RunFirstRunScenario(Root / "large", "one 1 GiB file", {{"big.bin", uint64_t(1) << 30}}, true, 1.3) && bPassed;
+	bPassed = RunFirstRunScenario(Root / "large", "one 1 GiB file", {{"big.bin", GiB}}, true, true) && bPassed;
 	fs::remove_all(Root / "large");
+	fs::create_directories(Root);
+	const uint64_t Free = FreeBytes(Root);
+	if (Free >= HugeFileFreeBytes)
+	{
+		bPassed = RunFirstRunScenario(Root / "huge", "one 4 GiB file", {{"big.bin", 4 * GiB}}, true, true) && bPassed;
+		fs::remove_all(Root / "huge");
+	}
+	else
+	{
+		std::printf("one 4 GiB file\n  skipped: %.1f GiB free in %s, the case needs %.0f GiB\n", double(Free) / GiB,
+			Root.c_str(), double(HugeFileFreeBytes) / GiB);
+	}
 
 	FSummary Rerun10k;
 	FSummary Rerun20k;

@@ -143,6 +143,7 @@ TEST_F(FDownloaderTest, OutcomeOfEachResponse)
 		std::optional<PathScript> Script;
 		bool bSucceeds;
 		std::string Content; // of the save path afterwards; it held "old" before
+		std::string URL = {}; // the file's URL when empty
 	};
 	const FCase Cases[] = {
 		{"200", std::nullopt, true, "BODY"},
@@ -150,9 +151,11 @@ TEST_F(FDownloaderTest, OutcomeOfEachResponse)
 		{"204", PathScript::Reply(204), false, "old"},
 		{"206", PathScript::Reply(206, "BO"), false, "old"},
 		{"404", PathScript::Reply(404, "missing"), false, "old"},
-		{"500", PathScript::Reply(500, "oops"), false, "old"},
+		{"500", PathScript::Reply(500, std::string(100000, 'e')), false, "old"},
 		{"dropped connection", PathScript::DropConnection(), false, "old"},
 		{"truncated body", PathScript::TruncatedBody("BODYBODY", 3), false, "old"},
+		{"truncated large body", PathScript::TruncatedBody(std::string(3 * MiB, 'b'), 2 * MiB), false, "old"},
+		{"refused URL", std::nullopt, false, "old", "http://bucket.invalid/program/f.bin"},
 	};
 	for (const FCase& Case : Cases)
 	{
@@ -166,10 +169,11 @@ TEST_F(FDownloaderTest, OutcomeOfEachResponse)
 		Log.Clear();
 		GI->Down_timer_out = !Case.bSucceeds;
 		ABackStage_Down_Asset* Downloader = SpawnProgramDownloader();
-		Downloader->DownLoadResources(FString(FileUrl()), FString(SavePath()));
+		Downloader->DownLoadResources(FString(Case.URL.empty() ? FileUrl() : Case.URL), FString(SavePath()));
 		RunChain();
 
 		EXPECT_EQ(FTestProject::ReadFile(SavePath()), Case.Content);
+		EXPECT_EQ(FTestProject::Names(LocalFile("Saved/project")), std::vector<std::string>{"f.bin"}) << "no temporary file left";
 		EXPECT_EQ(GI->Down_timer_out, !Case.bSucceeds);
 		EXPECT_FALSE(GI->Down_space_no_enough);
 		const std::string Result = Case.bSucceeds ? "----->>>DownSuccess" : "----->>>DownError----->>>" + SavePath();
@@ -427,4 +431,42 @@ TEST_F(FDownloaderTest, FunctionsAreRegisteredAndCallableByName)
 	RunChain();
 	EXPECT_EQ(FTestProject::ReadFile(SavePath()), "BODY");
 	EXPECT_TRUE(ContinuationRan());
+}
+
+TEST_F(FDownloaderTest, TransferCutOffWithItsActorLeavesNoTemporary)
+{
+	Server.Script(BucketPath("program/f.bin"), PathScript::DelayedFile(std::chrono::milliseconds(100)));
+	FTestProject::WriteFile(SavePath(), "old");
+	ABackStage_Down_Asset* Downloader = SpawnProgramDownloader();
+	Downloader->DownLoadResources(FString(FileUrl()), FString(SavePath()));
+	Downloader->Destroy();
+	World->Tick(0.f);
+	// Ends the transfer, or delivers its completion if it has ended already: either way nothing is left of it.
+	FHttpModule::Get().ShutdownModule();
+	FGameThreadTaskQueue::Get().ProcessPending();
+
+	EXPECT_EQ(FTestProject::ReadFile(SavePath()), "old");
+	EXPECT_EQ(FTestProject::Names(LocalFile("Saved/project")), std::vector<std::string>{"f.bin"});
+}
+
+TEST_F(FDownloaderTest, EarlierFileStaysUntilTheBodyHasArrivedWhole)
+{
+	// Larger than any buffer of the transfer, so it arrives in many pieces.
+	std::string Body(5 * MiB + 3, '\0');
+	for (size_t Index = 0; Index < Body.size(); ++Index)
+	{
+		Body[Index] = static_cast<char>((Index * 2654435761u) >> 13);
+	}
+	ServerFile("program/f.bin", Body);
+	Server.Script(BucketPath("program/f.bin"), PathScript::DelayedFile(std::chrono::milliseconds(200)));
+	FTestProject::WriteFile(SavePath(), "old");
+	SpawnProgramDownloader()->DownLoadResources(FString(FileUrl()), FString(SavePath()));
+	EXPECT_EQ(FTestProject::ReadFile(SavePath()), "old") << "while the request is in flight";
+
+	RunChain();
+	EXPECT_FALSE(GI->Down_timer_out);
+	EXPECT_TRUE(FTestProject::ReadFile(SavePath()) == Body) << "the body arrived whole";
+	EXPECT_EQ(FTestProject::Names(LocalFile("Saved/project")), std::vector<std::string>{"f.bin"});
+	EXPECT_EQ(Log.MessagesContaining("OnRequestCompletes"),
+		std::vector<std::string>{"ABackStage_Down_Asset::OnRequestCompletes Corv:----->>>DownSuccess"});
 }

@@ -3,6 +3,7 @@
 #include "HAL/PlatformProcess.h"
 #include "Logging/OutputDeviceRedirector.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -54,4 +55,15 @@ std::string FTestProject::ReadFile(const std::string& Path)
 bool FTestProject::Exists(const std::string& Path)
 {
 	return std::filesystem::exists(Path);
+}
+
+std::vector<std::string> FTestProject::Names(const std::string& Folder)
+{
+	std::vector<std::string> Found;
+	for (const auto& Entry : std::filesystem::directory_iterator(Folder))
+	{
+		Found.push_back(Entry.path().filename().string());
+	}
+	std::sort(Found.begin(), Found.end());
+	return Found;
 }

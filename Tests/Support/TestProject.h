@@ -3,6 +3,7 @@
 #include "Containers/UnrealString.h"
 
 #include <string>
+#include <vector>
 
 // A temporary staged project tree for one test: <tmp>/corvessa/Binaries/Linux/ becomes the executable's
 // folder, so the project directory "../../../corvessa/" resolves to <tmp>/corvessa/. Removed afterwards.
@@ -24,6 +25,8 @@ public:
 	static void WriteFile(const std::string& Path, const std::string& Bytes);
 	static std::string ReadFile(const std::string& Path);
 	static bool Exists(const std::string& Path);
+	// The names in a folder, sorted: shows what a step left beside the files it wrote.
+	static std::vector<std::string> Names(const std::string& Folder);
 
 private:
 	std::string RootDir;

@@ -129,12 +129,12 @@ void UConsoleLauncherGameInstance::OnProgramProgress(const int32& AllNum, const 
 	if (Access.ReadBool(TEXT("Down_Load_program_isok")))
 	{
 		Tally.RecordNecessaryAsset(AllNum, currentNum, bTimedOut, bSpaceNotEnough);
-		View.ShowNecessaryAssets(currentNum, AllNum);
+		View.ShowBar(FProgressView::NecessaryBar(currentNum, AllNum), Now());
 	}
 	else
 	{
 		Tally.RecordProgramFile(AllNum, currentNum, bTimedOut, bSpaceNotEnough);
-		View.ShowProgramFiles(currentNum, AllNum);
+		View.ShowBar(FProgressView::ProgramBar(currentNum, AllNum), Now());
 	}
 }
 
@@ -149,13 +149,14 @@ void UConsoleLauncherGameInstance::OnAssetsProgress(const int32& AllNum, const i
 	}
 	Tally.RecordCompanyAsset(current_company, All_company, AllNum, currentNum, Access.ReadBool(TEXT("Down_timer_out")),
 		Access.ReadBool(TEXT("Down_space_no_enough")));
-	View.ShowCompanyAssets(current_company, All_company, currentNum, AllNum);
+	View.ShowBar(FProgressView::CompanyBar(current_company, All_company, currentNum, AllNum), Now());
 }
 
 void UConsoleLauncherGameInstance::PollUpdate()
 {
 	if (IsUpdateInFlight())
 	{
+		ShowFileInFlight();
 		PollAgainIn(UpdatePollSeconds, &ThisClass::PollUpdate);
 		return;
 	}
@@ -179,6 +180,38 @@ bool UConsoleLauncherGameInstance::IsUpdateInFlight() const
 		}
 	}
 	return false;
+}
+
+void UConsoleLauncherGameInstance::ShowFileInFlight()
+{
+	// A phase's files are downloading once its list has been handled and some are left; the counts are the
+	// phase's own, so the file in flight is the one after those handled.
+	const FUserInterfaceAccess Access = System();
+	const int32 Queued = Access.ReadInt(TEXT("Down_Load_Num"));
+	const int32 Handled = Access.ReadInt(TEXT("Down_Load_current_Num"));
+	if (!Access.ReadBool(TEXT("Down_start")) || Handled >= Queued)
+	{
+		return;
+	}
+	if (!Access.ReadBool(TEXT("Down_Load_program_isok")))
+	{
+		View.ShowInFlight(FProgressView::ProgramBar(Handled, Queued), Now());
+	}
+	else if (!Access.ReadBool(TEXT("Down_Load_necessary_Asset_isok")))
+	{
+		View.ShowInFlight(FProgressView::NecessaryBar(Handled, Queued), Now());
+	}
+	else
+	{
+		View.ShowInFlight(FProgressView::CompanyBar(Access.ReadInt(TEXT("Down_Load_current_Company")),
+							  Access.ReadInt(TEXT("Down_Load_Company")), Handled, Queued),
+			Now());
+	}
+}
+
+double UConsoleLauncherGameInstance::Now() const
+{
+	return GetWorld()->GetTimeSeconds();
 }
 
 void UConsoleLauncherGameInstance::FinishUpdate()

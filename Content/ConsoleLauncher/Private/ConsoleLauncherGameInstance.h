@@ -39,6 +39,10 @@ private:
 	// cannot be taken.
 	bool LockInstall();
 	void PollUpdate();
+	// On a terminal: the bar of the file being downloaded, with how long it has taken so far.
+	void ShowFileInFlight();
+	// The world's time, which the progress view measures by.
+	double Now() const;
 	void FinishUpdate();
 	// True while a downloader lives or some timer waits: the chain moves on only from those.
 	bool IsUpdateInFlight() const;

@@ -68,5 +68,6 @@ const TCHAR* FLauncherOptions::Usage()
 		"  -log         also show the log on standard error (it always goes to Saved/Logs/corvessa.log)\n"
 		"  -help        print this and do nothing else\n"
 		"  -ini:Game:[/Script/corvessa.corv_GameInstance]:BucketEndpoint=URL   use another bucket\n"
-		"exit status: 0 updated, 1 a download failed, 2 the update stopped unfinished, 64 bad usage\n");
+		"exit status: 0 updated, 1 a download failed, 2 the update stopped unfinished, 64 bad usage,\n"
+		"  75 another launcher is updating this install, 78 no project folder or configuration beside the program\n");
 }

@@ -46,46 +46,87 @@ std::string PhaseLine(const char* Label, const FPhaseTally& Phase, const std::st
 }
 }
 
-void FProgressView::ShowProgramFiles(int32 Handled, int32 Queued)
+FProgressView::FBar FProgressView::ProgramBar(int32 Handled, int32 Queued)
 {
-	ShowBar("program", "Program files", Handled, Queued);
+	return {"program", "Program files", Handled, Queued};
 }
 
-void FProgressView::ShowNecessaryAssets(int32 Handled, int32 Queued)
+FProgressView::FBar FProgressView::NecessaryBar(int32 Handled, int32 Queued)
 {
-	ShowBar("necessary", "Necessary assets", Handled, Queued);
+	return {"necessary", "Necessary assets", Handled, Queued};
 }
 
-void FProgressView::ShowCompanyAssets(int32 Company, int32 Companies, int32 Handled, int32 Queued)
+FProgressView::FBar FProgressView::CompanyBar(int32 Company, int32 Companies, int32 Handled, int32 Queued)
 {
-	ShowBar("company " + std::to_string(Company),
-		"Company " + std::to_string(Company) + " of " + std::to_string(Companies), Handled, Queued);
+	return {"company " + std::to_string(Company), "Company " + std::to_string(Company) + " of " + std::to_string(Companies),
+		Handled, Queued};
 }
 
-void FProgressView::ShowBar(const std::string& Key, const std::string& Label, int32 Handled, int32 Queued)
+void FProgressView::ShowBar(const FBar& Bar, double NowSeconds)
 {
-	if (Key != OpenBarKey)
-	{
-		EndBar();
-		OpenBarKey = Key;
-		LastTenth = -1;
-	}
-	const std::string Text = Line(Label, Handled, Queued);
+	const bool bNewBar = Bar.Key != OpenBarKey;
+	Open(Bar);
 	if (bTerminal)
 	{
-		std::fprintf(Out, "\r%s\x1b[K", Text.c_str());
-	}
-	else
-	{
-		const int32 Tenth = Queued > 0 ? static_cast<int32>(std::clamp<int64>(int64(Handled) * 10 / Queued, 0, 10)) : 10;
-		if (Tenth == LastTenth && Handled != Queued)
+		if (bNewBar || Bar.Handled == Bar.Queued || NowSeconds - LastDrawSeconds >= RedrawSeconds)
 		{
-			return;
+			Draw(Bar, NowSeconds, false);
 		}
-		LastTenth = Tenth;
-		std::fprintf(Out, "%s\n", Text.c_str());
+		return;
 	}
+	const int32 Tenth =
+		Bar.Queued > 0 ? static_cast<int32>(std::clamp<int64>(int64(Bar.Handled) * 10 / Bar.Queued, 0, 10)) : 10;
+	if (Tenth == LastTenth && Bar.Handled != Bar.Queued)
+	{
+		return;
+	}
+	LastTenth = Tenth;
+	std::fprintf(Out, "%s\n", Line(Bar.Label, Bar.Handled, Bar.Queued).c_str());
 	std::fflush(Out);
+}
+
+void FProgressView::ShowInFlight(const FBar& Bar, double NowSeconds)
+{
+	if (!bTerminal)
+	{
+		return;
+	}
+	const bool bNewBar = Bar.Key != OpenBarKey;
+	Open(Bar);
+	if (bNewBar || FileInFlight != Bar.Handled)
+	{
+		FileInFlight = Bar.Handled;
+		FileStartSeconds = NowSeconds;
+	}
+	if (bNewBar || NowSeconds - LastDrawSeconds >= RedrawSeconds)
+	{
+		Draw(Bar, NowSeconds, true);
+	}
+}
+
+void FProgressView::Draw(const FBar& Bar, double NowSeconds, bool bFileInFlight)
+{
+	std::string Text = Line(Bar.Label, Bar.Handled, Bar.Queued);
+	if (bFileInFlight)
+	{
+		char Elapsed[64];
+		std::snprintf(Elapsed, sizeof(Elapsed), "  file %d: %.1f s", Bar.Handled + 1, NowSeconds - FileStartSeconds);
+		Text += Elapsed;
+	}
+	std::fprintf(Out, "\r%s\x1b[K", Text.c_str());
+	std::fflush(Out);
+	LastDrawSeconds = NowSeconds;
+}
+
+void FProgressView::Open(const FBar& Bar)
+{
+	if (Bar.Key != OpenBarKey)
+	{
+		EndBar();
+		OpenBarKey = Bar.Key;
+		LastTenth = -1;
+		FileInFlight = -1;
+	}
 }
 
 void FProgressView::EndBar()

@@ -2,10 +2,10 @@
 
 #include "Drovik_FunctionBPLibrary.h"
 #include "Engine/World.h"
+#include "HAL/AtomicFileWriter.h"
 #include "HttpModule.h"
 #include "Interfaces/IHttpRequest.h"
 #include "Interfaces/IHttpResponse.h"
-#include "Misc/FileHelper.h"
 #include "corv_GameInstance.h"
 #include "corv_Log.h"
 
@@ -85,6 +85,11 @@ void ABackStage_Down_Asset::DownLoadResources(const FString& URL, const FString&
 	Request->SetVerb(TEXT("GET"));
 	Request->SetHeader(TEXT("Content-Type"), TEXT("application/octet-stream"));
 	Request->SetTimeout(RequestTimeoutSeconds);
+	// The body goes to disk as it arrives, beside the save path, so memory stays flat whatever the file's size;
+	// it replaces the save path only once the download has succeeded.
+	const TSharedRef<FAtomicFileWriter> Writer = MakeShared<FAtomicFileWriter>(SaveAssetPath);
+	BodyWriter = Writer;
+	Request->SetResponseBodyReceiveStream(Writer);
 
 	FTimerManager& Timers = GetWorldTimerManager();
 	Timers.ClearTimer(chaoshiTimerHandle);
@@ -103,7 +108,8 @@ void ABackStage_Down_Asset::OnRequestCompletes(FHttpRequestPtr, FHttpResponsePtr
 	const bool bReceived = Response && bConnectedSuccessfully && Response->GetResponseCode() == 200;
 	// A body that could not be stored is as lost as one that never came: the file is still missing, so
 	// the download is reported as failed.
-	if (bReceived && FFileHelper::SaveArrayToFile(Response->GetContent(), *SaveAssetPath))
+	const TSharedPtr<FAtomicFileWriter> Writer = BodyWriter.lock();
+	if (bReceived && Writer && Writer->Commit())
 	{
 		if (local_corv_GameInstance)
 		{
@@ -114,6 +120,11 @@ void ABackStage_Down_Asset::OnRequestCompletes(FHttpRequestPtr, FHttpResponsePtr
 	}
 	else
 	{
+		// Gone before the continuation, which may start the next download of the same file.
+		if (Writer)
+		{
+			Writer->Discard();
+		}
 		CorvLog(LabelOnRequestCompletes, TEXT("----->>>DownError----->>>") + SaveAssetPath);
 		down_error();
 	}

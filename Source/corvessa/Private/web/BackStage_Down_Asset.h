@@ -6,6 +6,7 @@
 #include "HttpFwd.h"
 #include "TimerManager.h"
 
+class FAtomicFileWriter;
 class Ucorv_GameInstance;
 
 // One download: one HTTP GET, the body written to the save path, the outcome recorded on the game instance,
@@ -41,4 +42,8 @@ private:
 	void ReportFailureBeforeSending();
 	// The chain step that follows a download of Down_type, with the failure flag for the steps that take it.
 	void ContinueChain(bool bFailed);
+
+	// The body of the request in flight, on its way to the save path. The request owns it until its
+	// completion, so a request that outlives this actor still removes what it wrote.
+	TWeakPtr<FAtomicFileWriter> BodyWriter;
 };

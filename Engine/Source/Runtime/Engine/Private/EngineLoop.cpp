@@ -5,10 +5,14 @@
 #include "Engine/World.h"
 #include "Logging/LogMacros.h"
 #include "Misc/CommandLine.h"
+#include "HAL/PlatformProcess.h"
 #include "Misc/ConfigCacheIni.h"
+#include "Misc/Paths.h"
 #include "Modules/ModuleManager.h"
 #include "SystemEngineClock.h"
 #include "UObject/UObjectGlobals.h"
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -21,6 +25,14 @@ std::atomic<bool> GExitRequested{false};
 std::atomic<int32> GRequestedExitStatus{0};
 
 const TCHAR* const GameMapsSettingsSection = TEXT("/Script/EngineSettings.GameMapsSettings");
+// The settings files below the project folder that the engine starts from.
+const TCHAR* const ProjectSettingsFiles[] = {TEXT("Config/DefaultEngine.ini"), TEXT("Config/DefaultGame.ini")};
+
+bool IsKind(const FString& Path, mode_t Kind)
+{
+	struct stat Info;
+	return ::stat(*Path, &Info) == 0 && (Info.st_mode & S_IFMT) == Kind;
+}
 
 // The configured game instance class; the engine's own when the setting is missing or names no game
 // instance class.
@@ -39,6 +51,28 @@ UClass* FindGameInstanceClass()
 	}
 	return Class;
 }
+}
+
+bool FEngineLoop::FindProject(FString& OutProblem)
+{
+	const FString Folder = FPaths::ConvertRelativePathToFull(FPaths::ProjectDir());
+	const FString Expected = FString(ProjectSettingsFiles[0]) + TEXT(" and ") + ProjectSettingsFiles[1];
+	if (!IsKind(Folder, S_IFDIR))
+	{
+		OutProblem = FString::Printf(TEXT("no project folder at %s (%s from the program's folder %s); expected a "
+										  "folder there that holds %s"),
+			*Folder, *FPaths::ProjectDir(), FPlatformProcess::BaseDir(), *Expected);
+		return false;
+	}
+	for (const TCHAR* File : ProjectSettingsFiles)
+	{
+		if (!IsKind(Folder + File, S_IFREG))
+		{
+			OutProblem = FString::Printf(TEXT("the project folder %s has no %s; expected %s there"), *Folder, File, *Expected);
+			return false;
+		}
+	}
+	return true;
 }
 
 bool IsEngineExitRequested()

@@ -2,7 +2,16 @@
 
 #include "Async/GameThreadTaskQueue.h"
 
+#include <algorithm>
 #include <chrono>
+
+namespace
+{
+// Work is often posted a moment after the loop runs out of it (the transfer thread hands back a finished
+// download while the next one is being sent): watching the queue that long before sleeping saves a sleep
+// and a wake-up of the game thread per download, at the cost of this much busy time per idle wait.
+constexpr double WatchSeconds = 300e-6;
+}
 
 double FSystemEngineClock::NowSeconds() const
 {
@@ -11,5 +20,15 @@ double FSystemEngineClock::NowSeconds() const
 
 void FSystemEngineClock::WaitForWork(double MaxSeconds)
 {
-	FGameThreadTaskQueue::Get().WaitForWork(MaxSeconds);
+	FGameThreadTaskQueue& Queue = FGameThreadTaskQueue::Get();
+	const double Start = NowSeconds();
+	const double WatchUntil = Start + std::min(WatchSeconds, MaxSeconds);
+	while (NowSeconds() < WatchUntil)
+	{
+		if (Queue.HasPending())
+		{
+			return;
+		}
+	}
+	Queue.WaitForWork(MaxSeconds - (NowSeconds() - Start));
 }

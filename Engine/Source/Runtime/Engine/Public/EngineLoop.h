@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Containers/UnrealString.h"
 #include "CoreTypes.h"
 #include "EngineClock.h"
 
@@ -40,6 +41,11 @@ public:
 	static void RequestExit();
 	// As RequestExit; Run then returns ExitStatus, the status the program ends with.
 	static void RequestExitWithStatus(int32 ExitStatus);
+
+	// Whether the project folder (FPaths::ProjectDir) and the settings the engine starts from are there.
+	// When not, OutProblem names the folder that was looked in and what was expected in it. Nothing is
+	// written: a program asks this before anything logs, since the log lives in the project folder.
+	static bool FindProject(FString& OutProblem);
 
 	UGameInstance* GetGameInstance() const { return GameInstance; }
 	UWorld* GetWorld() const { return World; }

@@ -3,6 +3,7 @@
 #include "Async/GameThreadTaskQueue.h"
 #include "HttpModule.h"
 #include "HttpThread.h"
+#include "HttpUrlEncoding.h"
 #include "HttpUrlPolicy.h"
 #include "Logging/LogMacros.h"
 
@@ -31,6 +32,16 @@ FString FCurlHttpRequest::GetHeader(const FString& HeaderName) const
 	return FString();
 }
 
+bool FCurlHttpRequest::SetResponseBodyReceiveStream(TSharedRef<FArchive> Stream)
+{
+	if (bInFlight)
+	{
+		return false;
+	}
+	ResponseBodyStream = std::move(Stream);
+	return true;
+}
+
 bool FCurlHttpRequest::ProcessRequest()
 {
 	if (bInFlight)
@@ -41,14 +52,16 @@ bool FCurlHttpRequest::ProcessRequest()
 	Module.NotifyRequestSent(*this);
 	bInFlight = true;
 
-	const FHttpUrlCheck Check = CheckHttpUrl(URL);
+	// The check judges the URL as it goes on the wire; log lines name it as the caller gave it.
+	const FString SentURL(EncodeUrlForSending(URL));
+	const FHttpUrlCheck Check = CheckHttpUrl(SentURL);
 	if (!Check.bAllowed)
 	{
 		UE_LOG(LogTemp, Warning, TEXT("Http: refused to send %s: %s"), *URL, *Check.Refusal);
 		FailLater();
 		return false;
 	}
-	Module.GetThread().AddRequest(shared_from_this(), Check.bLoopbackHost);
+	Module.GetThread().AddRequest(shared_from_this(), SentURL, Check.bLoopbackHost);
 	return true;
 }
 

@@ -17,12 +17,14 @@ public:
 	void SetVerb(const FString& InVerb) override { Verb = InVerb; }
 	void SetHeader(const FString& HeaderName, const FString& HeaderValue) override;
 	void SetTimeout(float InTimeoutSecs) override { TimeoutSecs = InTimeoutSecs; }
+	bool SetResponseBodyReceiveStream(TSharedRef<FArchive> Stream) override;
 
 	const FString& GetURL() const override { return URL; }
 	const FString& GetVerb() const override { return Verb; }
 	FString GetHeader(const FString& HeaderName) const override;
 	float GetTimeout() const override { return TimeoutSecs; }
 	const FHeaderList& GetHeaders() const { return Headers; }
+	const TSharedPtr<FArchive>& GetResponseBodyStream() const { return ResponseBodyStream; }
 
 	FHttpRequestCompleteDelegate& OnProcessRequestComplete() override { return CompleteDelegate; }
 
@@ -39,6 +41,7 @@ private:
 	FString Verb = TEXT("GET");
 	FHeaderList Headers;
 	float TimeoutSecs = 0.0f;
+	TSharedPtr<FArchive> ResponseBodyStream;
 	FHttpRequestCompleteDelegate CompleteDelegate;
 	bool bInFlight = false;
 };

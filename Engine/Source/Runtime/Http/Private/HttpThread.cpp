@@ -7,25 +7,64 @@
 #include "HttpLog.h"
 
 #include <curl/curl.h>
+#include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace
 {
+// The descriptors open in this process.
+std::set<int> OpenDescriptors()
+{
+	std::set<int> Descriptors;
+	if (DIR* Folder = ::opendir("/proc/self/fd"))
+	{
+		while (const dirent* Entry = ::readdir(Folder))
+		{
+			// The listing's own descriptor is closed again below.
+			if (Entry->d_name[0] != '.' && std::atoi(Entry->d_name) != ::dirfd(Folder))
+			{
+				Descriptors.insert(std::atoi(Entry->d_name));
+			}
+		}
+		::closedir(Folder);
+	}
+	return Descriptors;
+}
+
 class FCurlMulti
 {
 public:
-	FCurlMulti() : Handle(curl_multi_init()) {}
+	FCurlMulti()
+	{
+		// The multi handle opens descriptors for its wake-up without close-on-exec, and offers no hook for
+		// them: those that appear while it is made are marked here, so no started program inherits them.
+		const std::set<int> Before = OpenDescriptors();
+		Handle = curl_multi_init();
+		for (const int Descriptor : OpenDescriptors())
+		{
+			if (!Before.count(Descriptor))
+			{
+				::fcntl(Descriptor, F_SETFD, ::fcntl(Descriptor, F_GETFD) | FD_CLOEXEC);
+			}
+		}
+	}
 	~FCurlMulti() { curl_multi_cleanup(Handle); }
 	FCurlMulti(const FCurlMulti&) = delete;
 	FCurlMulti& operator=(const FCurlMulti&) = delete;
@@ -33,7 +72,7 @@ public:
 	CURLM* Get() const { return Handle; }
 
 private:
-	CURLM* Handle;
+	CURLM* Handle = nullptr;
 };
 
 class FCurlEasy
@@ -75,6 +114,8 @@ private:
 constexpr curl_off_t MaxBodyBytes = std::numeric_limits<int32>::max();
 // The thread sleeps in libcurl's poll until a transfer needs it or a request or stop wakes it.
 constexpr int IdleWaitMilliseconds = 60 * 1000;
+// How long the thread watches for the next request after the last transfer has ended.
+constexpr std::chrono::microseconds NextRequestWatch{300};
 
 void InitCurlOnce()
 {
@@ -88,12 +129,16 @@ struct FTransfer
 	explicit FTransfer(TSharedRef<FCurlHttpRequest> InRequest) : Request(std::move(InRequest)) {}
 
 	TSharedRef<FCurlHttpRequest> Request;
-	std::string URL;
+	std::string URL;       // as sent
+	std::string LoggedURL; // as the caller gave it
 	std::string Verb;
 	bool bLoopbackHost = false;
 	long TimeoutMilliseconds = 0;
 	FCurlHeaderList HeaderList;
 	FCurlEasy Easy;
+	// Where the body goes when the caller gave a stream; otherwise it is held in Body.
+	TSharedPtr<FArchive> BodyStream;
+	bool bStreamFailed = false;
 	TArray<uint8> Body;
 	bool bReserved = false;
 	bool bTooLarge = false;
@@ -118,6 +163,12 @@ size_t ReceiveBody(char* Data, size_t Size, size_t Count, void* UserData)
 {
 	FTransfer& Transfer = *static_cast<FTransfer*>(UserData);
 	const size_t Bytes = Size * Count;
+	if (Transfer.BodyStream)
+	{
+		Transfer.BodyStream->Serialize(Data, static_cast<int64>(Bytes));
+		Transfer.bStreamFailed = Transfer.BodyStream->IsError();
+		return Transfer.bStreamFailed ? 0 : Bytes;
+	}
 	if (!Transfer.bReserved)
 	{
 		// Reserving the announced length up front keeps a large body at one allocation of its size.
@@ -148,6 +199,12 @@ size_t ReceiveBody(char* Data, size_t Size, size_t Count, void* UserData)
 	std::memcpy(Transfer.Body.GetData() + Held, Data, Bytes);
 	return Bytes;
 }
+
+// Every socket of a transfer is closed on exec, so a program the process starts inherits none.
+curl_socket_t OpenSocket(void*, curlsocktype, curl_sockaddr* Address)
+{
+	return ::socket(Address->family, Address->socktype | SOCK_CLOEXEC, Address->protocol);
+}
 }
 
 class FHttpThread::FImpl
@@ -175,6 +232,7 @@ public:
 			std::lock_guard Lock(Mutex);
 			Incoming.push_back(std::move(Transfer));
 		}
+		bHasIncoming.store(true, std::memory_order_release);
 		curl_multi_wakeup(Multi.Get());
 	}
 
@@ -192,12 +250,18 @@ private:
 			int Running = 0;
 			curl_multi_perform(Multi.Get(), &Running);
 			int Left = 0;
+			bool bFinished = false;
 			while (CURLMsg* Message = curl_multi_info_read(Multi.Get(), &Left))
 			{
 				if (Message->msg == CURLMSG_DONE)
 				{
 					Finish(Message->easy_handle, Message->data.result);
+					bFinished = true;
 				}
+			}
+			if (bFinished && Active.empty() && AwaitNextRequest())
+			{
+				continue;
 			}
 			curl_multi_poll(Multi.Get(), nullptr, 0, IdleWaitMilliseconds, nullptr);
 		}
@@ -206,6 +270,22 @@ private:
 			curl_multi_remove_handle(Multi.Get(), Easy);
 		}
 		Active.clear();
+	}
+
+	// A chain of downloads sends its next request from the completion of the one before, a moment after it is
+	// handed over: watching for it that long saves a sleep and a wake-up of this thread per file. True when
+	// a request came.
+	bool AwaitNextRequest() const
+	{
+		const auto Until = std::chrono::steady_clock::now() + NextRequestWatch;
+		while (!bHasIncoming.load(std::memory_order_acquire))
+		{
+			if (std::chrono::steady_clock::now() >= Until)
+			{
+				return false;
+			}
+		}
+		return true;
 	}
 
 	// Starts the requests sent since the last turn; false once the thread is to stop.
@@ -219,6 +299,7 @@ private:
 				return false;
 			}
 			Started.swap(Incoming);
+			bHasIncoming.store(false, std::memory_order_relaxed);
 		}
 		for (std::unique_ptr<FTransfer>& Transfer : Started)
 		{
@@ -236,6 +317,7 @@ private:
 		curl_easy_setopt(Easy, CURLOPT_URL, Transfer.URL.c_str());
 		curl_easy_setopt(Easy, CURLOPT_PROTOCOLS_STR, "http,https");
 		curl_easy_setopt(Easy, CURLOPT_NOSIGNAL, 1L);
+		curl_easy_setopt(Easy, CURLOPT_OPENSOCKETFUNCTION, &OpenSocket);
 		if (Transfer.Verb != "GET")
 		{
 			curl_easy_setopt(Easy, CURLOPT_CUSTOMREQUEST, Transfer.Verb.c_str());
@@ -270,11 +352,21 @@ private:
 		}
 		else
 		{
-			Failure = Transfer->bTooLarge ? FString(TEXT("body too large to hold")) : FString(curl_easy_strerror(Result));
+			Failure = FString(curl_easy_strerror(Result));
+			if (Transfer->bTooLarge)
+			{
+				Failure = TEXT("body too large to hold");
+			}
+			else if (Transfer->bStreamFailed)
+			{
+				Failure = TEXT("could not store the body");
+			}
 		}
+		// The game thread may commit the stream once the completion is queued, so this thread lets go of it first.
+		Transfer->BodyStream.reset();
 		FGameThreadTaskQueue::Get().Enqueue(
 			[Request = Transfer->Request, Response = std::move(Response), Failure = std::move(Failure),
-				Verb = Transfer->Verb, URL = Transfer->URL]
+				Verb = Transfer->Verb, URL = Transfer->LoggedURL]
 			{
 				if (!Response)
 				{
@@ -289,6 +381,7 @@ private:
 
 	std::mutex Mutex;
 	std::vector<std::unique_ptr<FTransfer>> Incoming;
+	std::atomic<bool> bHasIncoming{false};
 	bool bStopping = false;
 
 	std::thread Worker;
@@ -300,10 +393,12 @@ FHttpThread::FHttpThread() : Impl(std::make_unique<FImpl>())
 
 FHttpThread::~FHttpThread() = default;
 
-void FHttpThread::AddRequest(TSharedRef<FCurlHttpRequest> Request, bool bLoopbackHost)
+void FHttpThread::AddRequest(TSharedRef<FCurlHttpRequest> Request, const FString& SentURL, bool bLoopbackHost)
 {
 	auto Transfer = std::make_unique<FTransfer>(Request);
-	Transfer->URL = Request->GetURL().ToStdString();
+	Transfer->URL = SentURL.ToStdString();
+	Transfer->LoggedURL = Request->GetURL().ToStdString();
+	Transfer->BodyStream = Request->GetResponseBodyStream();
 	Transfer->Verb = Request->GetVerb().ToStdString();
 	Transfer->bLoopbackHost = bLoopbackHost;
 	Transfer->TimeoutMilliseconds = std::max(0L, std::lround(static_cast<double>(Request->GetTimeout()) * 1000.0));

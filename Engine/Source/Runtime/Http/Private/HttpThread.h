@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Containers/UnrealString.h"
 #include "Templates/SharedPointer.h"
 
 #include <memory>
@@ -17,8 +18,9 @@ public:
 	FHttpThread(const FHttpThread&) = delete;
 	FHttpThread& operator=(const FHttpThread&) = delete;
 
-	// Game thread: copies what the transfer needs from Request and queues it.
-	void AddRequest(TSharedRef<FCurlHttpRequest> Request, bool bLoopbackHost);
+	// Game thread: copies what the transfer needs from Request and queues it, to be sent to SentURL (the
+	// request's URL in its form for the wire).
+	void AddRequest(TSharedRef<FCurlHttpRequest> Request, const FString& SentURL, bool bLoopbackHost);
 
 private:
 	class FImpl;

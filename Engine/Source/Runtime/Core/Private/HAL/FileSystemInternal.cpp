@@ -70,37 +70,55 @@ bool SyncDirectory(const std::string& Directory)
 }
 }
 
-bool WriteFileAtomically(const FString& Target, const std::function<bool(int FileDescriptor)>& Writer, bool bDurable)
+int OpenTemporaryFor(const FString& Target, std::string& OutTemporary)
 {
 	const std::string TargetPath = Target.ToStdString();
 	const size_t Slash = TargetPath.find_last_of('/');
 	if (TargetPath.empty() || TargetPath.back() == '/' ||
 		(Slash != std::string::npos && Slash > 0 && !MakeDirectoryTree(FString(TargetPath.substr(0, Slash)))))
 	{
-		return false;
+		return -1;
 	}
-	// A read-only target (no write bit, also for root) is not replaced: the rename below would ignore its mode.
+	// A read-only target (no write bit, also for root) is not replaced: the rename would ignore its mode.
 	struct stat Existing;
 	if (::stat(TargetPath.c_str(), &Existing) == 0 &&
 		(S_ISDIR(Existing.st_mode) || (Existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0))
 	{
-		return false;
+		return -1;
 	}
 	// The temporary's name follows from the target's, so one that an interrupted write left goes first.
-	const std::string TempPath = FTemporaryFileName::For(Target).ToStdString();
-	::unlink(TempPath.c_str());
-	const int FileDescriptor = ::open(TempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+	OutTemporary = FTemporaryFileName::For(Target).ToStdString();
+	::unlink(OutTemporary.c_str());
+	return ::open(OutTemporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+}
+
+bool FinishTemporary(
+	int FileDescriptor, const std::string& Temporary, const FString& Target, bool bWritten, bool bDurable)
+{
+	bWritten = bWritten && (!bDurable || ::fsync(FileDescriptor) == 0);
+	const bool bClosed = ::close(FileDescriptor) == 0;
+	if (!bWritten || !bClosed || ::rename(Temporary.c_str(), *Target) != 0)
+	{
+		::unlink(Temporary.c_str());
+		return false;
+	}
+	if (!bDurable)
+	{
+		return true;
+	}
+	const std::string TargetPath = Target.ToStdString();
+	const size_t Slash = TargetPath.find_last_of('/');
+	return SyncDirectory(TargetPath.substr(0, Slash == std::string::npos ? 0 : Slash));
+}
+
+bool WriteFileAtomically(const FString& Target, const std::function<bool(int FileDescriptor)>& Writer, bool bDurable)
+{
+	std::string Temporary;
+	const int FileDescriptor = OpenTemporaryFor(Target, Temporary);
 	if (FileDescriptor < 0)
 	{
 		return false;
 	}
-	const bool bWritten = Writer(FileDescriptor) && (!bDurable || ::fsync(FileDescriptor) == 0);
-	const bool bClosed = ::close(FileDescriptor) == 0;
-	if (!bWritten || !bClosed || ::rename(TempPath.c_str(), TargetPath.c_str()) != 0)
-	{
-		::unlink(TempPath.c_str());
-		return false;
-	}
-	return !bDurable || SyncDirectory(TargetPath.substr(0, Slash == std::string::npos ? 0 : Slash));
+	return FinishTemporary(FileDescriptor, Temporary, Target, Writer(FileDescriptor), bDurable);
 }
 }

@@ -3,6 +3,7 @@
 #include "Containers/UnrealString.h"
 
 #include <functional>
+#include <string>
 
 // File-system primitives shared by the file manager, the file helper and the log. Paths are full paths.
 namespace CorvFileSystem
@@ -16,6 +17,15 @@ bool MakeDirectoryTree(const FString& Directory);
 // flushes the file before the rename and its folder after it, so that after a power loss the target holds
 // the old bytes or the new ones.
 bool WriteFileAtomically(const FString& Target, const std::function<bool(int FileDescriptor)>& Writer,
+	bool bDurable = false);
+
+// The two halves of WriteFileAtomically, for a file written in pieces over time. OpenTemporaryFor creates
+// the missing folders of Target and opens its fresh temporary file (its path in OutTemporary); -1 when
+// that fails or Target is a folder or read-only. FinishTemporary closes the descriptor and, when bWritten,
+// renames the temporary over Target; otherwise, or when closing or renaming fails, removes it. A durable
+// finish flushes the file before the rename and its folder after it.
+int OpenTemporaryFor(const FString& Target, std::string& OutTemporary);
+bool FinishTemporary(int FileDescriptor, const std::string& Temporary, const FString& Target, bool bWritten,
 	bool bDurable = false);
 
 // Writes all Size bytes, retrying short writes.

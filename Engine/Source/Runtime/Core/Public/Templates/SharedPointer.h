@@ -7,6 +7,8 @@ template <typename ObjectType>
 using TSharedPtr = std::shared_ptr<ObjectType>;
 template <typename ObjectType>
 using TSharedRef = std::shared_ptr<ObjectType>;
+template <typename ObjectType>
+using TWeakPtr = std::weak_ptr<ObjectType>;
 
 template <typename ObjectType, typename... ArgTypes>
 TSharedRef<ObjectType> MakeShared(ArgTypes&&... Args)

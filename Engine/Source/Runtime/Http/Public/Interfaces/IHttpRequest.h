@@ -3,6 +3,8 @@
 #include "Containers/UnrealString.h"
 #include "HttpFwd.h"
 #include "HttpRequestCompleteDelegate.h"
+#include "Serialization/Archive.h"
+#include "Templates/SharedPointer.h"
 
 // One HTTP request. Set it up, bind its completion and send it with ProcessRequest; the completion is
 // delivered once, later, on the game thread (never inside ProcessRequest).
@@ -17,6 +19,12 @@ public:
 	virtual void SetHeader(const FString& HeaderName, const FString& HeaderValue) = 0;
 	// Limit for the whole request, transfer included; 0 sets none.
 	virtual void SetTimeout(float InTimeoutSecs) = 0;
+
+	// The body is written into Stream as it arrives, on the transfer thread, instead of being held in
+	// memory; the response's GetContent() is then empty. A write that puts the stream in error ends the
+	// transfer as one that failed (no response). The request holds Stream until its completion; the stream
+	// must not be touched before then. False, with nothing changed, while the request is in flight.
+	virtual bool SetResponseBodyReceiveStream(TSharedRef<FArchive> Stream) = 0;
 
 	virtual const FString& GetURL() const = 0;
 	virtual const FString& GetVerb() const = 0;
