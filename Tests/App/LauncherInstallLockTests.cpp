@@ -3,41 +3,12 @@
 #include "StagedLauncherTest.h"
 
 #include "Eventually.h"
+#include "KillableProcess.h"
 #include "PathScript.h"
-#include "TestProcesses.h"
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace
 {
 using corv::tools::PathScript;
-
-// Starts Program with Arguments in the background, its standard streams on /dev/null; -1 when it could not
-// start.
-pid_t StartInBackground(const std::string& Program, const std::vector<std::string>& Arguments)
-{
-	posix_spawn_file_actions_t Actions;
-	::posix_spawn_file_actions_init(&Actions);
-	::posix_spawn_file_actions_addopen(&Actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-	::posix_spawn_file_actions_addopen(&Actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-	::posix_spawn_file_actions_addopen(&Actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-	std::vector<std::string> Argv{Program};
-	Argv.insert(Argv.end(), Arguments.begin(), Arguments.end());
-	std::vector<char*> Pointers;
-	for (std::string& Argument : Argv)
-	{
-		Pointers.push_back(Argument.data());
-	}
-	Pointers.push_back(nullptr);
-	pid_t Child = -1;
-	const bool bStarted = ::posix_spawn(&Child, Pointers[0], &Actions, nullptr, Pointers.data(), environ) == 0;
-	::posix_spawn_file_actions_destroy(&Actions);
-	return bStarted ? Child : -1;
-}
 }
 
 TEST_F(FStagedLauncherTest, SecondLauncherExitsWhileAnUpdateRunsAndTheLockGoesWithAKilledHolder)
@@ -45,8 +16,8 @@ TEST_F(FStagedLauncherTest, SecondLauncherExitsWhileAnUpdateRunsAndTheLockGoesWi
 	// The first launcher's update waits for the necessary-asset list, with the program phase behind it.
 	const std::string Held = BucketPath("json/DownLoadInfos.json");
 	Server.Script(Held, PathScript::DelayedFile(std::chrono::minutes(5)));
-	const pid_t First = StartInBackground(Executable(), {EndpointOption(Server.Port())});
-	ASSERT_GT(First, 0);
+	FKillableProcess First(Executable(), {EndpointOption(Server.Port())});
+	ASSERT_TRUE(First.IsStarted());
 	ASSERT_TRUE(Eventually([&] { return Server.RequestCount(Held) == 1; })) << "the first launcher never got that far";
 
 	const size_t RequestsBefore = Server.RequestedPaths().size();
@@ -61,7 +32,7 @@ TEST_F(FStagedLauncherTest, SecondLauncherExitsWhileAnUpdateRunsAndTheLockGoesWi
 	EXPECT_EQ(Status.Out.rfind("Brannoch: ", 0), 0u) << Status.Out;
 
 	// Killed, the holder can release nothing itself: the system does, and the next launcher updates.
-	EndAndReap(First);
+	First.Kill();
 	Server.ClearScripts();
 	const FLauncherRun Third = Run();
 	ASSERT_EQ(Third.ExitStatus, 0) << Third.Out << Third.Err;
