@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 
@@ -43,20 +44,54 @@ constexpr auto KillPointCap = 60s;
 
 using FUserFiles = std::map<std::string, std::string>;
 
-// Bytes that no file system stores sparsely and that differ for each seed; eight at a time, so that tens of
-// megabytes cost milliseconds.
-std::string NoiseBytes(size_t Size, uint64_t Seed)
+// Large files are written and compared a piece at a time: the launcher is spawned from this process, and a
+// child's peak memory figure includes this process's peak (other tests measure the launcher's).
+constexpr size_t PieceBytes = 1 << 20;
+
+// A file of Size bytes that no file system stores sparsely and that differ for each seed; made eight bytes
+// at a time, so that tens of megabytes cost milliseconds.
+void WriteNoiseFile(const std::string& Path, size_t Size, uint64_t Seed)
 {
-	std::string Bytes(Size, '\0');
+	fs::create_directories(fs::path(Path).parent_path());
+	std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
+	std::string Piece(PieceBytes, '\0');
 	uint64_t State = Seed * 0x9E3779B97F4A7C15ull + 1;
-	for (size_t Offset = 0; Offset < Size; Offset += sizeof(State))
+	for (size_t Written = 0; Written < Size; Written += Piece.size())
 	{
-		State ^= State << 13;
-		State ^= State >> 7;
-		State ^= State << 17;
-		std::memcpy(Bytes.data() + Offset, &State, std::min(sizeof(State), Size - Offset));
+		Piece.resize(std::min(PieceBytes, Size - Written));
+		for (size_t Offset = 0; Offset < Piece.size(); Offset += sizeof(State))
+		{
+			State ^= State << 13;
+			State ^= State >> 7;
+			State ^= State << 17;
+			std::memcpy(Piece.data() + Offset, &State, std::min(sizeof(State), Piece.size() - Offset));
+		}
+		Out << Piece;
 	}
-	return Bytes;
+}
+
+bool SameBytes(const std::string& Path, const std::string& OtherPath)
+{
+	std::error_code Error;
+	std::error_code OtherError;
+	if (fs::file_size(Path, Error) != fs::file_size(OtherPath, OtherError) || Error || OtherError)
+	{
+		return false;
+	}
+	std::ifstream One(Path, std::ios::binary);
+	std::ifstream Other(OtherPath, std::ios::binary);
+	std::string OnePiece(PieceBytes, '\0');
+	std::string OtherPiece(PieceBytes, '\0');
+	while (One && Other)
+	{
+		One.read(OnePiece.data(), PieceBytes);
+		Other.read(OtherPiece.data(), PieceBytes);
+		if (One.gcount() != Other.gcount() || OnePiece.compare(0, One.gcount(), OtherPiece, 0, Other.gcount()) != 0)
+		{
+			return false;
+		}
+	}
+	return One.eof() && Other.eof();
 }
 
 // Differences for a failure message, one line each, or counted by kind and folder where a folder has many.
@@ -115,9 +150,13 @@ struct FCopyOutInstant
 
 const std::string PackageTail = "\ncorvessa test package ";
 
-// For a failure message: the version of the test package whose file Bytes are, if they are one.
-std::string PackageVersionNote(const std::string& Bytes)
+// For a failure message: the version of the test package whose file Path is, if it is one.
+std::string PackageVersionNote(const std::string& Path)
 {
+	constexpr std::streamoff TailBytes = 64;
+	std::ifstream In(Path, std::ios::binary | std::ios::ate);
+	In.seekg(std::max<std::streamoff>(0, static_cast<std::streamoff>(In.tellg()) - TailBytes));
+	const std::string Bytes((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
 	const size_t Tail = Bytes.rfind(PackageTail);
 	if (Tail == std::string::npos)
 	{
@@ -157,26 +196,29 @@ protected:
 
 	void OfferLargeProgramFile()
 	{
-		FTestProject::WriteFile(ProgramFileInBucket(LargeProgramFile), NoiseBytes(LargeFileBytes, 99));
+		WriteNoiseFile(ProgramFileInBucket(LargeProgramFile), LargeFileBytes, 99);
 	}
 
-	// The start of a reinstall: version 1.0.0 installed, the user's database written into it, and the bucket
-	// offering 2.0.0. CompanionFiles: what the companion wrote below its project folder besides its database
-	// (which a reinstall does not keep).
-	void StartReinstall(const FUserFiles& UserFiles, const FUserFiles& CompanionFiles = {})
+	// The start of a reinstall, in two steps: version 1.0.0 installed (the test then writes the user's data
+	// into it), and the bucket offering 2.0.0.
+	void InstallVersionOne()
 	{
 		OfferVersion("1.0.0");
 		ASSERT_EQ(Run().ExitStatus, 0) << "installing 1.0.0";
+	}
+
+	void OfferVersionTwo()
+	{
+		OfferVersion("2.0.0");
+		KeepStart();
+	}
+
+	void WriteUserDatabase(const FUserFiles& UserFiles) const
+	{
 		for (const auto& [Name, Bytes] : UserFiles)
 		{
 			FTestProject::WriteFile(ProjectFile(UserDatabase + Name), Bytes);
 		}
-		for (const auto& [Path, Bytes] : CompanionFiles)
-		{
-			FTestProject::WriteFile(ProjectFile(CompanionProject + Path), Bytes);
-		}
-		OfferVersion("2.0.0");
-		KeepStart();
 	}
 
 	// Keeps Saved/ as it is now aside (nothing, before a first install): each kill point starts from it.
@@ -320,11 +362,10 @@ protected:
 			const auto Found = Expected.find(Path);
 			if (Found != Expected.end())
 			{
-				const std::string Bytes = FTestProject::ReadFile(It->path());
 				const bool bRegular = It->symlink_status().type() == fs::file_type::regular;
-				if (!bRegular || Bytes != FTestProject::ReadFile(Found->second))
+				if (!bRegular || !SameBytes(It->path(), Found->second))
 				{
-					Lines.push_back("differs " + Path + PackageVersionNote(Bytes));
+					Lines.push_back("differs " + Path + PackageVersionNote(It->path()));
 				}
 			}
 			else if (Path != LogFile && Path != LockFile)
@@ -468,21 +509,28 @@ TEST_F(FLauncherCrashTest, FirstInstallKilledAtAnyRequestIsWholeAfterARerun)
 
 TEST_F(FLauncherCrashTest, ReinstallKilledAtAnyRequestIsWholeAfterARerunAndKeepsTheUserDatabase)
 {
-	StartReinstall({{"UserData.db", "the user's own records\n"}, {"Harbour.sav", "harbour at dusk, slot 3\n"},
+	InstallVersionOne();
+	WriteUserDatabase({{"UserData.db", "the user's own records\n"}, {"Harbour.sav", "harbour at dusk, slot 3\n"},
 		{"Settings.json", "{\"volume\": 7}\n"}});
+	OfferVersionTwo();
 	KillAtEveryRequest("reinstall 1.0.0 -> 2.0.0");
 }
 
 TEST_F(FLauncherCrashTest, ReinstallKilledWhileTheUserDatabaseIsCarriedAcrossIsWholeAfterARerun)
 {
-	FUserFiles Logs;
+	InstallVersionOne();
+	uint64_t Seed = 0;
+	for (const char* Name : {"UserData.db", "Harbour.sav", "Ledger.db"})
+	{
+		WriteNoiseFile(ProjectFile(UserDatabase + Name), LargeUserFileBytes, ++Seed);
+	}
+	// What the companion wrote besides its database; a reinstall does not keep it.
 	for (int32_t Index = 0; Index < CompanionLogFiles; ++Index)
 	{
-		Logs[CompanionLogs + "Brannoch-" + std::to_string(Index) + ".log"] = "session " + std::to_string(Index) + "\n";
+		const std::string Log = CompanionProject + CompanionLogs + "Brannoch-" + std::to_string(Index) + ".log";
+		FTestProject::WriteFile(ProjectFile(Log), "session " + std::to_string(Index) + "\n");
 	}
-	const FUserFiles UserFiles = {{"UserData.db", NoiseBytes(LargeUserFileBytes, 1)},
-		{"Harbour.sav", NoiseBytes(LargeUserFileBytes, 2)}, {"Ledger.db", NoiseBytes(LargeUserFileBytes, 3)}};
-	StartReinstall(UserFiles, Logs);
+	OfferVersionTwo();
 
 	// The first program file is requested after the copy-out and the clearing, the necessary-asset list after
 	// the move back.
@@ -539,7 +587,9 @@ TEST_F(FLauncherCrashTest, FirstInstallKilledMidTransferOfALargeFileIsWholeAfter
 
 TEST_F(FLauncherCrashTest, ReinstallKilledMidTransferOfALargeFileIsWholeAfterARerun)
 {
-	StartReinstall({{"UserData.db", "the user's own records\n"}});
+	InstallVersionOne();
+	WriteUserDatabase({{"UserData.db", "the user's own records\n"}});
+	OfferVersionTwo();
 	OfferLargeProgramFile();
 	KillMidTransferOfTheLargeFile("reinstall 1.0.0 -> 2.0.0");
 }
