@@ -186,7 +186,8 @@ public:
 		}
 		// Streamed chunk by chunk so a file of any size costs one buffer of memory.
 		Response.set_content_provider(Size, BodyType,
-			[this, Stream, Token, HoldAfter, Size](std::size_t Offset, std::size_t Length, httplib::DataSink& Sink) {
+			[this, Stream, Token, HoldAfter, Size](
+				std::size_t Offset, std::size_t Length, httplib::DataSink& Sink) mutable {
 				if (HoldAfter && Offset >= *HoldAfter)
 				{
 					// Failing the provider makes the server close the connection short of the announced length.
@@ -196,6 +197,12 @@ public:
 				Stream->Buffer.resize(std::min({Length, FileChunkBytes, HoldAfter.value_or(Size) - Offset}));
 				const ssize_t Read =
 					pread(Stream->File.Get(), Stream->Buffer.data(), Stream->Buffer.size(), static_cast<off_t>(Offset));
+				// The answer ends before its last bytes leave: a client that sends its next request only once it
+				// has them, on a new connection too, is never counted twice at once.
+				if (Read > 0 && Offset + static_cast<std::size_t>(Read) == Size)
+				{
+					Token.reset();
+				}
 				return Read > 0 && Sink.write(Stream->Buffer.data(), static_cast<std::size_t>(Read));
 			});
 	}
