@@ -7,6 +7,7 @@
 #include "HAL/PlatformMisc.h"
 #include "HttpModule.h"
 #include "Interfaces/IHttpRequest.h"
+#include "Misc/Paths.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -516,24 +517,55 @@ TEST_F(FProgramPhaseTest, NewVersionWhoseEveryEntryIsRefusedKeepsTheInstall)
 	EXPECT_EQ(GI->Corv_Version_Num.ToStdString(), "1.0") << "so a later start reads 1.0, whatever the stored list says";
 }
 
-TEST_F(FProgramPhaseTest, UserDatabaseThatCannotBeSavedKeepsTheInstallRoot)
+TEST_F(FProgramPhaseTest, UserDatabaseThatCannotBeSavedOrAMarkerThatCannotBeEmptiedKeepsTheInstallRoot)
 {
-	StageStoredPackage("1.0", {{"app.exe", "Wexmoor/app.exe", ""}});
-	FTestProject::WriteFile(Installed("Wexmoor/app.exe"), "old app");
-	FTestProject::WriteFile(Installed("Wexmoor/keep.dll"), "old");
-	FTestProject::WriteFile(Database("a.db"), "user");
-	// A plain file where the copy folder must go: the database cannot be copied out.
-	FTestProject::WriteFile(LocalFile("Saved/DataBase"), "in the way");
-	StageServerPackage("2.0", {{"app.exe", "Wexmoor/app.exe", "new app"}});
-	StartUpdate();
+	// Either way a plain file or a folder stands where the update must write.
+	struct FCase
+	{
+		const char* What;
+		std::string InTheWay;
+		bool bFolder;
+		std::string CopyLine;
+		std::string KeepLine;
+	};
+	const std::string Label = "Ucorv_GameInstance::";
+	const FCase Cases[] = {
+		{"the copy folder cannot be made", "Saved/DataBase", false, "false", "UserDataBaseNotSaved"},
+		// Left holding the installed version, the marker would have the next run discard the saved copies.
+		{"the marker cannot be emptied", "Saved/corvessa.update", true, "true", "UpdateMarkerNotWritten"},
+	};
+	for (const FCase& Case : Cases)
+	{
+		SCOPED_TRACE(Case.What);
+		std::filesystem::remove_all(LocalFile("Saved"));
+		Log.Clear();
+		delete World;
+		delete GI;
+		StageStoredPackage("1.0", {{"app.exe", "Wexmoor/app.exe", ""}});
+		FTestProject::WriteFile(Installed("Wexmoor/app.exe"), "old app");
+		FTestProject::WriteFile(Installed("Wexmoor/keep.dll"), "old");
+		FTestProject::WriteFile(Database("a.db"), "user");
+		if (Case.bFolder)
+		{
+			std::filesystem::create_directories(LocalFile(Case.InTheWay));
+		}
+		else
+		{
+			FTestProject::WriteFile(LocalFile(Case.InTheWay), "in the way");
+		}
+		StageServerPackage("2.0", {{"app.exe", "Wexmoor/app.exe", "new app"}});
+		StartUpdate();
 
-	EXPECT_EQ(FTestProject::ReadFile(Database("a.db")), "user");
-	EXPECT_EQ(FTestProject::ReadFile(Installed("Wexmoor/keep.dll")), "old") << "the install root was not cleared";
-	EXPECT_EQ(FTestProject::ReadFile(Installed("Wexmoor/app.exe")), "new app") << "the new package came over it";
-	EXPECT_EQ(Log.MessagesContaining("G_Copy_User_info"),
-		std::vector<std::string>{"Ucorv_GameInstance::G_Copy_User_info Corv:----->>>Copy----->>>false"});
-	EXPECT_EQ(Log.MessagesContaining("KeepInstallRoot").size(), 1u);
-	EXPECT_EQ(GI->Corv_Version_Num.ToStdString(), "2.0");
+		EXPECT_EQ(FTestProject::ReadFile(Database("a.db")), "user");
+		EXPECT_EQ(FTestProject::ReadFile(Installed("Wexmoor/keep.dll")), "old") << "the install root was not cleared";
+		EXPECT_EQ(FTestProject::ReadFile(Installed("Wexmoor/app.exe")), "new app") << "the new package came over it";
+		EXPECT_EQ(Log.MessagesContaining("G_Copy_User_info"),
+			std::vector<std::string>{Label + "G_Copy_User_info Corv:----->>>Copy----->>>" + Case.CopyLine});
+		EXPECT_EQ(Log.MessagesContaining("KeepInstallRoot"),
+			std::vector<std::string>{Label + "G_Down_Load_program_1 Corv:----->>>" + Case.KeepLine +
+				"----->>>KeepInstallRoot----->>>" + FPaths::ProjectDir().ToStdString() + "Saved/project/"});
+		EXPECT_EQ(GI->Corv_Version_Num.ToStdString(), "2.0");
+	}
 }
 
 TEST_F(FProgramPhaseTest, ReplacementCutOffAnywhereIsNeverTakenForTheNewVersion)

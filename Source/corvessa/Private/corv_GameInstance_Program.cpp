@@ -149,15 +149,18 @@ void Ucorv_GameInstance::G_Down_Load_program_1()
 	bEveryProgramFileArrived = true;
 	bInstallRootCleared = false;
 	const bool bUserDatabaseSaved = CopyUserDatabaseOut();
-	FCorvUpdateMarker::Write(FString());
-	if (bUserDatabaseSaved)
+	// A marker still holding the installed version would have the next run discard the saved copies as
+	// duplicates of live files: the install root is cleared only once the marker says it holds none.
+	const bool bMarkedReplacing = FCorvUpdateMarker::Write(FString());
+	if (bUserDatabaseSaved && bMarkedReplacing)
 	{
 		UDrovik_FunctionBPLibrary::BP_Delete_dir(CorvLayout::InstallRootDir(), bInstallRootCleared);
 	}
 	else
 	{
 		CorvLog(TEXT("Ucorv_GameInstance::G_Down_Load_program_1"),
-			TEXT("----->>>UserDataBaseNotSaved----->>>KeepInstallRoot----->>>") + CorvLayout::InstallRootDir());
+			FString(bUserDatabaseSaved ? TEXT("----->>>UpdateMarkerNotWritten") : TEXT("----->>>UserDataBaseNotSaved")) +
+				TEXT("----->>>KeepInstallRoot----->>>") + CorvLayout::InstallRootDir());
 	}
 	Corv_Version_Num = ListVersion;
 	G_Down_Load_program_refresh(ListEntries);
