@@ -2,8 +2,6 @@
 // launcher's memory stays far below the file's size.
 #include "StagedLauncherTest.h"
 
-#include <sys/resource.h>
-
 #include <fstream>
 
 namespace
@@ -11,8 +9,7 @@ namespace
 constexpr size_t ChunkBytes = size_t(1) << 20;
 
 // Chunk Index of the test's file, into a buffer of ChunkBytes: each chunk differs, so a lost, doubled or
-// misplaced chunk shows. One buffer serves every chunk: the launcher is spawned from this process, whose
-// peak memory (freed or not) its own figure would include.
+// misplaced chunk shows.
 void FillChunk(size_t Index, std::string& OutBytes)
 {
 	OutBytes.assign(ChunkBytes, static_cast<char>('a' + Index % 26));
@@ -36,12 +33,14 @@ TEST_F(FStagedLauncherTest, LargeFileArrivesWholeWithoutBeingHeldInMemory)
 		}
 	}
 
-	const FLauncherRun Result = Run();
+	// A child spawned straight from this process would have this process's own peak counted into its figure
+	// (a vfork'd child execs out of the parent's memory), so whatever ran before in this process would show.
+	// GNU time, itself a small fresh process, forks the launcher and reports the launcher's peak alone.
+	const std::string PeakFile = Project.Root() + "peak-kib";
+	const FLauncherRun Result = RunProcess("/usr/bin/time", {"-f", "%M", "-o", PeakFile, Executable(), EndpointOption(Server.Port())});
 	ASSERT_EQ(Result.ExitStatus, 0) << Result.Out << Result.Err;
-	// The launcher is the only child this test process has waited for, so the peak is its own.
-	rusage Usage{};
-	ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &Usage), 0);
-	EXPECT_LT(Usage.ru_maxrss, PeakLimitKiB) << "peak resident memory of the launcher, KiB";
+	const long PeakKiB = std::stol(FTestProject::ReadFile(PeakFile));
+	EXPECT_LT(PeakKiB, PeakLimitKiB) << "peak resident memory of the launcher, KiB";
 
 	std::ifstream In(ProjectFile("Saved/project/" + Pak), std::ios::binary);
 	std::string Read(ChunkBytes, '\0');

@@ -304,6 +304,7 @@ TEST_F(FDownloaderTest, GuardTimerChangesNothingWhileTheRequestRuns)
 TEST_F(FDownloaderTest, GuardTimerWithTheConnectionMarkedOverFailsTheDownload)
 {
 	Server.Script(BucketPath("program/f.bin"), PathScript::DelayedFile(std::chrono::milliseconds(300)));
+	FTestProject::WriteFile(SavePath(), "old");
 	ABackStage_Down_Asset* Downloader = SpawnProgramDownloader();
 	Downloader->DownLoadResources(FString(FileUrl()), FString(SavePath()));
 	Downloader->lianjie_isover = true;
@@ -316,7 +317,11 @@ TEST_F(FDownloaderTest, GuardTimerWithTheConnectionMarkedOverFailsTheDownload)
 	// The completion that still comes finds no actor.
 	ASSERT_TRUE(FGameThreadTaskQueue::Get().WaitForWork(5.0));
 	FGameThreadTaskQueue::Get().ProcessPending();
-	EXPECT_FALSE(FTestProject::Exists(SavePath()));
+	// The transfer thread lets go of the request a moment after handing its completion over; once the thread
+	// has stopped, nothing holds the request's body any more.
+	FHttpModule::Get().ShutdownModule();
+	EXPECT_EQ(FTestProject::ReadFile(SavePath()), "old") << "the body of a timed-out download is not kept";
+	EXPECT_EQ(FTestProject::Names(LocalFile("Saved/project")), std::vector<std::string>{"f.bin"}) << "no temporary file left";
 	EXPECT_EQ(ProgramEvents.size(), 1u);
 }
 
