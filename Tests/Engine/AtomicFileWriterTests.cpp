@@ -8,7 +8,6 @@
 
 #include <string>
 
-
 namespace
 {
 void Write(FAtomicFileWriter& Writer, std::string Bytes)

@@ -4,8 +4,9 @@
 // The copy folder keeps a file flat under its clean name unless another file of the listing has the same
 // clean name (ASCII case ignored, as on the target platform's file system); such files keep their sub-path
 // below the database folder, so none replaces another. A flat name that equals the first folder of a kept
-// sub-path would stand as a file where that folder must be, so that file keeps its sub-path too. The move restores each file to its path below the
-// copy folder, so flat files come back flat and kept sub-paths come back where they were.
+// sub-path would stand as a file where that folder must be, so that file keeps its sub-path too. The move
+// restores each file to its path below the copy folder, so flat files come back flat and kept sub-paths come
+// back where they were.
 #include "corv_GameInstance.h"
 
 #include "Drovik_FunctionBPLibrary.h"
