@@ -159,7 +159,8 @@ TEST_F(FStagedCompanionTest, LaunchWithItsOutputOnAPipeEndsWhileTheCompanionRuns
 	const FCompanionCleanup Cleanup(Companion);
 
 	bool bStreamsEnded = false;
-	const FLauncherRun Launch = RunProcessUntilExit(Executable(), {EndpointOption(Server.Port()), "-launch"}, bStreamsEnded);
+	const FLauncherRun Launch =
+		RunProcessUntilExit(Executable(), {EndpointOption(Server.Port()), "-launch"}, bStreamsEnded);
 	ASSERT_EQ(Launch.ExitStatus, 0) << Launch.Out << Launch.Err;
 	const std::string LastLine = "Brannoch is running.\n";
 	EXPECT_EQ(Launch.Out.substr(Launch.Out.size() - std::min(Launch.Out.size(), LastLine.size())), LastLine)

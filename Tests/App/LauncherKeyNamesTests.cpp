@@ -81,7 +81,8 @@ std::vector<std::string> LinesOf(const std::string& Text)
 TEST_F(FStagedLauncherTest, KeysAreFetchedAsTheListsNameThem)
 {
 	// Program files beside the sample's, then necessary and company assets, folders named awkwardly too.
-	nlohmann::json Package = nlohmann::json::parse(FTestProject::ReadFile(BucketFile(BucketPath("json/package_down.json"))));
+	const std::string PackagePath = BucketFile(BucketPath("json/package_down.json"));
+	nlohmann::json Package = nlohmann::json::parse(FTestProject::ReadFile(PackagePath));
 	std::vector<FAssetCase> Necessary;
 	for (const std::string& Name : AwkwardNames)
 	{
@@ -90,9 +91,10 @@ TEST_F(FStagedLauncherTest, KeysAreFetchedAsTheListsNameThem)
 	}
 	Necessary.push_back({"Night.map", "My Folder/H\xc3\xa4" "fen+1/50%"});
 	const std::vector<FAssetCase> Company = {{"a+b c%2B.map", "Companies/101/K\xc3\xa4" "i?#"}};
-	FTestProject::WriteFile(BucketFile(BucketPath("json/package_down.json")), Package.dump());
+	FTestProject::WriteFile(PackagePath, Package.dump());
 	FTestProject::WriteFile(BucketFile(BucketPath("json/DownLoadInfos.json")), AssetListOf(Necessary, -1));
-	FTestProject::WriteFile(BucketFile(BucketPath("json/101/DownLoadCompanyInfos.json")), Utf16Le(AssetListOf(Company, 101)));
+	FTestProject::WriteFile(
+		BucketFile(BucketPath("json/101/DownLoadCompanyInfos.json")), Utf16Le(AssetListOf(Company, 101)));
 
 	// Each file: its local path, the bucket path below the base URL, and the line that names its request.
 	struct FExpected

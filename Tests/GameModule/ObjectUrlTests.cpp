@@ -29,8 +29,8 @@ TEST(ObjectUrl, NamesBelowTheBaseUrlGoOutAsObjectKeys)
 	};
 	for (const FCase& Case : Cases)
 	{
-		EXPECT_EQ(CorvObjectUrl::ForSending(FString(Base + Case.BelowBase), FString(Base)).ToStdString(), Base + Case.Sent)
-			<< Case.BelowBase;
+		const FString Sent = CorvObjectUrl::ForSending(FString(Base + Case.BelowBase), FString(Base));
+		EXPECT_EQ(Sent.ToStdString(), Base + Case.Sent) << Case.BelowBase;
 	}
 }
 

@@ -91,8 +91,9 @@ TEST(DescriptorInheritance, LaunchedProgramHoldsOnlyTheStandardDescriptors)
 			Standard = DescriptorsOf(::getpid());
 			Standard.erase(Standard.upper_bound(STDERR_FILENO), Standard.end());
 		}
+		const auto Started = [&] { return CommandLineOf(static_cast<pid_t>(Pid)).size() == 3; };
 		const auto Held = [&] { return DescriptorsOf(static_cast<pid_t>(Pid)); };
-		EXPECT_TRUE(Eventually([&] { return CommandLineOf(static_cast<pid_t>(Pid)).size() == 3 && Held() == Standard; }))
+		EXPECT_TRUE(Eventually([&] { return Started() && Held() == Standard; }))
 			<< Held().size() << " descriptors held, standard input on " << Held()[0];
 		EndAndReap(static_cast<pid_t>(Pid));
 	}
@@ -129,8 +130,9 @@ TEST(DescriptorInheritance, DetachedProgramOfACallerWithoutStandardStreamsGetsDe
 	ASSERT_TRUE(Handle.IsValid());
 	EXPECT_FALSE(Failed.IsValid()) << "the failed exec is still reported";
 	const std::map<int, std::string> Standard = {{0, "/dev/null"}, {1, "/dev/null"}, {2, "/dev/null"}};
+	const auto Started = [&] { return CommandLineOf(static_cast<pid_t>(Pid)).size() == 3; };
 	const auto Held = [&] { return DescriptorsOf(static_cast<pid_t>(Pid)); };
-	EXPECT_TRUE(Eventually([&] { return CommandLineOf(static_cast<pid_t>(Pid)).size() == 3 && Held() == Standard; }))
+	EXPECT_TRUE(Eventually([&] { return Started() && Held() == Standard; }))
 		<< Held().size() << " descriptors held, standard output on " << Held()[1];
 	EndAndReap(static_cast<pid_t>(Pid));
 }

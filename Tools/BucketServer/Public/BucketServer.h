@@ -25,8 +25,8 @@ struct RequestRecord
 
 // Serves a folder as an object-storage bucket on 127.0.0.1: GET /<path> answers with the file
 // root/<path>, the path read as object stores read it ("%XX" as its byte, "+" as a space, a "%" without two
-// hex digits answered 400; a query is no part of it). Runs on background threads so a test can serve and fetch in one process; paths can be
-// scripted to fail in the ways a real bucket or network does.
+// hex digits answered 400; a query is no part of it). Runs on background threads so a test can serve and
+// fetch in one process; paths can be scripted to fail in the ways a real bucket or network does.
 class BucketServer
 {
 public:
