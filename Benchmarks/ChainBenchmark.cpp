@@ -363,7 +363,8 @@ public:
 			return;
 		}
 		const fs::path Project = CopyStage(Root / "launcher");
-		Arguments = {ProgramIn(Project).string(), "-ini:Game:[/Script/corvessa.corv_GameInstance]:BucketEndpoint=" + Server.Url("")};
+		Arguments = {ProgramIn(Project).string(),
+			"-ini:Game:[/Script/corvessa.corv_GameInstance]:BucketEndpoint=" + Server.Url("")};
 		const FRun Install = RunChild(Arguments, Output());
 		bPassed = Install.bSucceeded && AllFilesArrived(Project / "Saved/project/Wexmoor", ProgramFiles) &&
 			AllFilesArrived(Project / "Saved/project/Wexmoor/Brannoch" / AssetFolder, Assets);
