@@ -24,6 +24,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -150,6 +151,12 @@ fs::path ProgramIn(const fs::path& Project)
 	return Project / fs::relative(StagedProgram, StagedProject());
 }
 
+// The staged launcher of Project, pointed at the bucket endpoint.
+std::vector<std::string> LauncherArguments(const fs::path& Project, const std::string& Endpoint)
+{
+	return {ProgramIn(Project).string(), "-ini:Game:[/Script/corvessa.corv_GameInstance]:BucketEndpoint=" + Endpoint};
+}
+
 void WriteFile(const fs::path& Path, const std::string& Bytes)
 {
 	fs::create_directories(Path.parent_path());
@@ -254,6 +261,19 @@ uint64_t FreeBytes(const fs::path& Folder)
 	return ::statvfs(Folder.c_str(), &Info) == 0 ? uint64_t(Info.f_bavail) * Info.f_frsize : 0;
 }
 
+// Each side once untimed (the first pays for freshly written files), then Rounds timed runs by turns.
+void RunByTurns(const std::function<FRun()>& First, const std::function<FRun()>& Second, std::vector<FRun>& OutFirst,
+	std::vector<FRun>& OutSecond)
+{
+	First();
+	Second();
+	for (int Round = 0; Round < Rounds; ++Round)
+	{
+		OutFirst.push_back(First());
+		OutSecond.push_back(Second());
+	}
+}
+
 // A first run of the launcher beside curl fetching the same files. Each launcher run starts from a fresh
 // copy of the stage (no stored list: a first run), each curl run from an empty folder, and neither with
 // dirty pages waiting for the disk, so no run pays for another's writes. The first run of each side is
@@ -297,8 +317,7 @@ bool RunFirstRunScenario(const fs::path& Root, const char* Name, const std::vect
 		const fs::path Folder = Root / ("launcher-" + std::to_string(LauncherRuns++));
 		const fs::path Project = CopyStage(Folder);
 		::sync();
-		const FRun Run = RunChild({ProgramIn(Project).string(),
-			"-ini:Game:[/Script/corvessa.corv_GameInstance]:BucketEndpoint=" + Endpoint}, Output);
+		const FRun Run = RunChild(LauncherArguments(Project, Endpoint), Output);
 		bAllArrived = AllFilesArrived(Project / "Saved/project/Wexmoor", Files) && bAllArrived;
 		fs::remove_all(Folder);
 		return Run;
@@ -312,15 +331,9 @@ bool RunFirstRunScenario(const fs::path& Root, const char* Name, const std::vect
 		return Run;
 	};
 
-	RunLauncherOnce();
-	RunCurlOnce();
 	std::vector<FRun> Chain;
 	std::vector<FRun> Curl;
-	for (int Round = 0; Round < Rounds; ++Round)
-	{
-		Chain.push_back(RunLauncherOnce());
-		Curl.push_back(RunCurlOnce());
-	}
+	RunByTurns(RunLauncherOnce, RunCurlOnce, Chain, Curl);
 	Server.Stop();
 
 	std::printf("%s\n", Name);
@@ -357,8 +370,7 @@ bool RunNoChangeRerun(const fs::path& Root, int Count, FSummary& OutSummary)
 	}
 	const fs::path Project = CopyStage(Root / "launcher");
 	const fs::path Output = Root / "output.txt";
-	const std::vector<std::string> Arguments = {ProgramIn(Project).string(),
-		"-ini:Game:[/Script/corvessa.corv_GameInstance]:BucketEndpoint=" + Server.Url("")};
+	const std::vector<std::string> Arguments = LauncherArguments(Project, Server.Url(""));
 
 	const FRun Install = RunChild(Arguments, Output);
 	bool bPassed = Install.bSucceeded && AllFilesArrived(Project / "Saved/project/Wexmoor", ProgramFiles) &&
@@ -451,8 +463,7 @@ bool RunReinstallCarryingUserDatabase(const fs::path& Root)
 	}
 	const fs::path Project = CopyStage(Root / "launcher");
 	const fs::path Output = Root / "output.txt";
-	const std::vector<std::string> Arguments = {ProgramIn(Project).string(),
-		"-ini:Game:[/Script/corvessa.corv_GameInstance]:BucketEndpoint=" + Server.Url("")};
+	const std::vector<std::string> Arguments = LauncherArguments(Project, Server.Url(""));
 	bool bPassed = RunChild(Arguments, Output).bSucceeded;
 
 	const fs::path Database = Project / "Saved/project/Wexmoor/Brannoch/Saved/Config/DataBase";
@@ -513,15 +524,9 @@ bool RunReinstallCarryingUserDatabase(const fs::path& Root)
 		return Run;
 	};
 
-	ReinstallOnce();
-	CopyOnce();
 	std::vector<FRun> Chain;
 	std::vector<FRun> Cp;
-	for (int Round = 0; Round < Rounds; ++Round)
-	{
-		Chain.push_back(ReinstallOnce());
-		Cp.push_back(CopyOnce());
-	}
+	RunByTurns(ReinstallOnce, CopyOnce, Chain, Cp);
 	Server.Stop();
 
 	std::printf("reinstall carrying a 540 MB, 10,005-file user database, beside one cp -a of it\n");
