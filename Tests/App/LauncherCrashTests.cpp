@@ -26,9 +26,10 @@ using namespace std::chrono_literals;
 const std::string CompanionProject = "Saved/project/Wexmoor/Brannoch/";
 const std::string UserDatabase = CompanionProject + "Saved/Config/DataBase/";
 const std::string CopyFolder = "Saved/DataBase";
-// Where a copy-out is made before it is put in place whole, and where temporary files are written.
-const std::string CopyBeingMade = "Saved/DataBase.new";
+// Where every write keeps its bytes until they are whole.
 const std::string TemporaryFolder = "Saved/corvessa.tmp";
+// Where a copy-out is made before it is put in place whole.
+const std::string CopyBeingMade = "Saved/DataBase.new";
 const std::string LogFile = "Saved/Logs/corvessa.log";
 // The install lock may stay on disk after a run.
 const std::string LockFile = "Saved/corvessa.lock";
@@ -136,7 +137,7 @@ struct FCopyOutState
 {
 	int32_t UserFiles = 0;      // the files of the user's database
 	int32_t Copied = 0;         // those of them complete in the copy folder, under their own names
-	int32_t BeingCopied = 0;    // anything else there, or a temporary file: a copy still being written
+	int32_t BeingCopied = 0;    // anything else in the copy folder, and any temporary file: a copy being written
 	int32_t CompanionLogs = 0;  // the companion's logs still in the install root, once every file is copied
 	int32_t OwnFiles = 0;       // the user's files that the package does not bring too
 	int32_t OwnFilesBack = 0;   // those of them in the install root again, once every program file is requested
@@ -459,14 +460,14 @@ protected:
 		return Names;
 	}
 
-	// The size of the largest file beside Target other than Target itself: a body on its way to it.
-	uintmax_t LargestBeside(const std::string& Target) const
+	// The size of the largest temporary file: a body on its way to its target.
+	uintmax_t LargestTemporary() const
 	{
 		uintmax_t Largest = 0;
 		std::error_code Error;
-		for (const auto& Entry : fs::directory_iterator(fs::path(ProjectFile(Target)).parent_path(), Error))
+		for (const auto& Entry : fs::directory_iterator(ProjectFile(TemporaryFolder), Error))
 		{
-			if (Entry.path().filename() != fs::path(Target).filename() && Entry.is_regular_file(Error))
+			if (Entry.is_regular_file(Error))
 			{
 				Largest = std::max(Largest, Entry.file_size(Error));
 			}
@@ -488,7 +489,7 @@ protected:
 			{
 				HeldSince = std::chrono::steady_clock::now();
 			}
-			return HeldSince && (LargestBeside("Saved/project/" + LargeProgramFile) >= LargeFilePartBytes ||
+			return HeldSince && (LargestTemporary() >= LargeFilePartBytes ||
 									std::chrono::steady_clock::now() > *HeldSince + 2s);
 		};
 		if (RunAndKill(bPartArrived, KillPoint))

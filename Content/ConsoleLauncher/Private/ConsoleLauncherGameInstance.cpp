@@ -115,7 +115,7 @@ bool UConsoleLauncherGameInstance::LockInstall()
 	{
 	case EFileLockResult::Acquired:
 		// Only the holder may clear temporary files: nobody else writes below Saved/ now.
-		FTemporaryFileName::DeleteLeftoversBelow(SavedDir);
+		FTemporaryFileName::DeleteLeftovers();
 		return true;
 	case EFileLockResult::HeldElsewhere:
 		View.Message(TEXT("Another launcher is updating this install; try again when it has finished."));
