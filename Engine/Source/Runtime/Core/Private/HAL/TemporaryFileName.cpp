@@ -55,4 +55,3 @@ bool FTemporaryFileName::DeleteLeftovers()
 {
 	return FPlatformFileManager::Get().GetPlatformFile().DeleteDirectoryRecursively(*Directory());
 }
-}
