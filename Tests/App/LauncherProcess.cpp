@@ -7,8 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <string_view>
 
 extern char** environ;
 
@@ -108,7 +111,7 @@ bool Drain(FPipe& Out, FPipe& Err, FLauncherRun& Run)
 	return true;
 }
 
-FLauncherRun Spawn(std::vector<std::string> Argv)
+FLauncherRun Spawn(std::vector<std::string> Argv, std::vector<std::string> Environment = {})
 {
 	FLauncherRun Run;
 	FPipe Out;
@@ -127,8 +130,25 @@ FLauncherRun Spawn(std::vector<std::string> Argv)
 		Pointers.push_back(Argument.data());
 	}
 	Pointers.push_back(nullptr);
+	// An added variable takes the place of this process's one of the same name.
+	std::vector<char*> Variables;
+	for (char** Variable = environ; *Variable; ++Variable)
+	{
+		const std::string_view Name(*Variable, std::strcspn(*Variable, "="));
+		const bool bReplaced = std::any_of(Environment.begin(), Environment.end(),
+			[&](const std::string& Added) { return Added.compare(0, Name.size() + 1, std::string(Name) + "=") == 0; });
+		if (!bReplaced)
+		{
+			Variables.push_back(*Variable);
+		}
+	}
+	for (std::string& Variable : Environment)
+	{
+		Variables.push_back(Variable.data());
+	}
+	Variables.push_back(nullptr);
 	pid_t Child = -1;
-	if (::posix_spawn(&Child, Pointers[0], Actions.Get(), nullptr, Pointers.data(), environ) != 0)
+	if (::posix_spawn(&Child, Pointers[0], Actions.Get(), nullptr, Pointers.data(), Variables.data()) != 0)
 	{
 		return Run;
 	}
@@ -157,11 +177,12 @@ std::string ShellQuoted(const std::string& Word)
 }
 }
 
-FLauncherRun RunProcess(const std::string& Program, const std::vector<std::string>& Arguments)
+FLauncherRun RunProcess(
+	const std::string& Program, const std::vector<std::string>& Arguments, const std::vector<std::string>& Environment)
 {
 	std::vector<std::string> Argv{Program};
 	Argv.insert(Argv.end(), Arguments.begin(), Arguments.end());
-	return Spawn(std::move(Argv));
+	return Spawn(std::move(Argv), Environment);
 }
 
 FLauncherRun RunProcessOnTerminal(const std::string& Program, const std::vector<std::string>& Arguments)

@@ -252,14 +252,56 @@ std::vector<std::string> FReinstallTest::UserFilesNotInPlace() const
 	std::vector<std::string> Lines;
 	for (const auto& [Name, Below] : UserDatabaseFiles)
 	{
-		const std::string Path = ProjectFile(UserDatabase + Name);
-		if (!FTestProject::Exists(Path))
+		const std::string Start = StartDir() + UserDatabase + Below;
+		const std::string Flat = ProjectFile(UserDatabase + Name);
+		const std::string Where = ProjectFile(UserDatabase + Below);
+		const auto bHolds = [&](const std::string& Path) { return IsRegularFile(Path) && SameBytes(Path, Start); };
+		if (bHolds(Flat) || bHolds(Where))
 		{
-			Lines.push_back("missing " + UserDatabase + Name);
+			continue;
 		}
-		else if (!IsRegularFile(Path) || !SameBytes(Path, StartDir() + UserDatabase + Below))
+		Lines.push_back(FTestProject::Exists(Flat) ? "differs " + UserDatabase + Name + PackageVersionNote(Flat)
+												   : "missing " + UserDatabase + Name);
+	}
+	return Lines;
+}
+
+std::vector<std::string> FReinstallTest::ChangedSinceStart(const std::string& Folder) const
+{
+	const auto FilesBelow = [&](const std::string& Root) {
+		std::map<std::string, fs::path> Files;
+		std::error_code Error;
+		for (auto It = fs::recursive_directory_iterator(Root + Folder, Error); It != fs::recursive_directory_iterator();
+			 It.increment(Error))
 		{
-			Lines.push_back("differs " + UserDatabase + Name + PackageVersionNote(Path));
+			if (It->symlink_status().type() != fs::file_type::directory)
+			{
+				Files[Folder + It->path().lexically_relative(Root + Folder).generic_string()] = It->path();
+			}
+		}
+		return Files;
+	};
+	const std::map<std::string, fs::path> Start = FilesBelow(StartDir());
+	const std::map<std::string, fs::path> Now = FilesBelow(Project.ProjectDir());
+	std::vector<std::string> Lines;
+	for (const auto& [Path, Then] : Start)
+	{
+		const auto Found = Now.find(Path);
+		if (Found == Now.end())
+		{
+			Lines.push_back("missing " + Path);
+		}
+		else if (fs::symlink_status(Found->second).permissions() != fs::symlink_status(Then).permissions() ||
+			!SameBytes(Found->second, Then))
+		{
+			Lines.push_back("differs " + Path + PackageVersionNote(Found->second));
+		}
+	}
+	for (const auto& [Path, File] : Now)
+	{
+		if (Start.count(Path) == 0)
+		{
+			Lines.push_back("added " + Path);
 		}
 	}
 	return Lines;

@@ -43,8 +43,12 @@ protected:
 	// Everything below Saved/ that differs from a whole, current install, one line per path: "missing",
 	// "differs" (not the bytes it must hold), "stray" (nothing of the install), "left" (a copy folder).
 	std::vector<std::string> Differences() const;
-	// The user's files that are not in the user database folder with the bytes they had at the start.
+	// The user's files whose bytes are neither where they were at the start nor back flat in the user
+	// database folder.
 	std::vector<std::string> UserFilesNotInPlace() const;
+	// What differs below Folder (below the project folder) from the start, one line per path: "missing",
+	// "differs" (other bytes or permission bits), "added".
+	std::vector<std::string> ChangedSinceStart(const std::string& Folder) const;
 	// Differences for a failure message, one line each, or counted by kind and folder where a folder has many.
 	static std::string Described(const std::vector<std::string>& Lines);
 
