@@ -41,6 +41,11 @@ const FFileFault Faults[] = {
 	{"KillAfter", FileFaultVariables::KillAfter, "killed just after it"},
 };
 
+void PrintTo(const FFileFault& Fault, std::ostream* Out)
+{
+	*Out << Fault.Said;
+}
+
 // The bucket cut down to a few files of each phase, so that a run costs little: three program files (one
 // the default of a user database file), one necessary asset, one company with one asset.
 const std::set<std::string> ProgramFiles = {
