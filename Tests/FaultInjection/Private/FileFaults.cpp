@@ -151,30 +151,9 @@ int open(const char* Path, int Flags, ...)
 	return OpenFaulted([](int, const char* P, int F, mode_t M) { return Real(P, F, M); }, AT_FDCWD, Path, Flags, Mode);
 }
 
-int open64(const char* Path, int Flags, ...)
-{
-	static const auto Real = Next<int (*)(const char*, int, ...)>("open64");
-	va_list Arguments;
-	va_start(Arguments, Flags);
-	const mode_t Mode = ModeArgument(Flags, Arguments);
-	va_end(Arguments);
-	return OpenFaulted([](int, const char* P, int F, mode_t M) { return Real(P, F, M); }, AT_FDCWD, Path, Flags, Mode);
-}
-
 int openat(int Directory, const char* Path, int Flags, ...)
 {
 	static const auto Real = Next<int (*)(int, const char*, int, ...)>("openat");
-	va_list Arguments;
-	va_start(Arguments, Flags);
-	const mode_t Mode = ModeArgument(Flags, Arguments);
-	va_end(Arguments);
-	return OpenFaulted([](int D, const char* P, int F, mode_t M) { return Real(D, P, F, M); }, Directory, Path,
-		Flags, Mode);
-}
-
-int openat64(int Directory, const char* Path, int Flags, ...)
-{
-	static const auto Real = Next<int (*)(int, const char*, int, ...)>("openat64");
 	va_list Arguments;
 	va_start(Arguments, Flags);
 	const mode_t Mode = ModeArgument(Flags, Arguments);
@@ -189,27 +168,10 @@ int creat(const char* Path, mode_t Mode)
 	return Faulted(EFileOperation::Create, FFaultPlan::Resolve(AT_FDCWD, Path), -1, [&] { return Real(Path, Mode); });
 }
 
-int creat64(const char* Path, mode_t Mode)
-{
-	static const auto Real = Next<int (*)(const char*, mode_t)>("creat64");
-	return Faulted(EFileOperation::Create, FFaultPlan::Resolve(AT_FDCWD, Path), -1, [&] { return Real(Path, Mode); });
-}
-
 // The C library's fopen opens through its own open, past the ones above.
 FILE* fopen(const char* Path, const char* Mode)
 {
 	static const auto Real = Next<FILE* (*)(const char*, const char*)>("fopen");
-	if (!OpensForWriting(Mode))
-	{
-		return Real(Path, Mode);
-	}
-	return Faulted(EFileOperation::Create, FFaultPlan::Resolve(AT_FDCWD, Path), static_cast<FILE*>(nullptr),
-		[&] { return Real(Path, Mode); });
-}
-
-FILE* fopen64(const char* Path, const char* Mode)
-{
-	static const auto Real = Next<FILE* (*)(const char*, const char*)>("fopen64");
 	if (!OpensForWriting(Mode))
 	{
 		return Real(Path, Mode);
@@ -248,4 +210,10 @@ int syncfs(int Descriptor)
 	static const auto Real = Next<int (*)(int)>("syncfs");
 	return Faulted(EFileOperation::Flush, FFaultPlan::PathOf(Descriptor), -1, [&] { return Real(Descriptor); });
 }
+
+// On this 64-bit platform the 64-bit forms are the same calls under other names.
+int open64(const char* Path, int Flags, ...) __attribute__((alias("open")));
+int openat64(int Directory, const char* Path, int Flags, ...) __attribute__((alias("openat")));
+int creat64(const char* Path, mode_t Mode) __attribute__((alias("creat")));
+FILE* fopen64(const char* Path, const char* Mode) __attribute__((alias("fopen")));
 }
