@@ -21,6 +21,9 @@ using corv::tools::PathScript;
 using namespace std::chrono_literals;
 
 const std::string CopyFolder = "Saved/DataBase";
+// Where a copy-out is made before it is put in place whole, and where temporary files are written.
+const std::string CopyBeingMade = "Saved/DataBase.new";
+const std::string TemporaryFolder = "Saved/corvessa.tmp";
 // The package's large file, by its path below "program/" and below the install root.
 const std::string LargeProgramFile = "Wexmoor/Brannoch/Content/Paks/Brannoch-Windows.pak";
 constexpr size_t LargeFileBytes = 16 << 20;
@@ -42,7 +45,7 @@ struct FCopyOutState
 {
 	int32_t UserFiles = 0;      // the files of the user's database
 	int32_t Copied = 0;         // those of them complete in the copy folder, under their own names
-	int32_t BeingCopied = 0;    // anything else in the copy folder: a copy still being written
+	int32_t BeingCopied = 0;    // anything else there, or a temporary file: a copy still being written
 	int32_t CompanionLogs = 0;  // the companion's logs still in the install root, once every file is copied
 	int32_t OwnFiles = 0;       // the user's files that the package does not bring too
 	int32_t OwnFilesBack = 0;   // those of them in the install root again, once every program file is requested
@@ -132,10 +135,14 @@ protected:
 	{
 		FCopyOutState State;
 		State.UserFiles = static_cast<int32_t>(UserDatabaseFiles.size());
-		for (const std::string& Name : EntriesIn(CopyFolder))
+		for (const std::string& Folder : {CopyBeingMade, CopyFolder})
 		{
-			++(UserDatabaseFiles.count(Name) != 0 ? State.Copied : State.BeingCopied);
+			for (const std::string& Name : EntriesIn(Folder))
+			{
+				++(UserDatabaseFiles.count(Name) != 0 ? State.Copied : State.BeingCopied);
+			}
 		}
+		State.BeingCopied += static_cast<int32_t>(EntriesIn(TemporaryFolder).size());
 		// The clearing comes only after the copy-out, and listing the logs is the slow part of a look.
 		if (State.Copied == State.UserFiles)
 		{

@@ -172,6 +172,7 @@ TEST_F(GameInstanceTest, GameInstancePropertiesAreRegisteredWithTheirAccess)
 		{"Down_Company_Queue", "TArray<FDownloadQueueInfo>", Pub},
 		{"Down_timer_out", "bool", Pub | RO},
 		{"Down_space_no_enough", "bool", Pub | RO},
+		{"Down_install_error", "bool", Pub | RO},
 		{"Down_test", "bool", Priv},
 		{"G_Down_URL", "FString", Priv},
 		{"G_Save_Local_Down_Datas", "TArray<FDownLoadPaths>", Priv},

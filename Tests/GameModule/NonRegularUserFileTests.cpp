@@ -9,7 +9,7 @@ class FNonRegularUserFileTest : public FChainTest
 {
 };
 
-TEST_F(FNonRegularUserFileTest, FifoInTheUserDatabaseFailsItsCopyAndTheRunEnds)
+TEST_F(FNonRegularUserFileTest, FifoInTheUserDatabaseIsPassedByAndTheReplacementGoesThrough)
 {
 	const std::string Database = LocalFile("Saved/project/Wexmoor/Brannoch/Saved/Config/DataBase/");
 	FTestProject::WriteFile(
@@ -27,9 +27,10 @@ TEST_F(FNonRegularUserFileTest, FifoInTheUserDatabaseFailsItsCopyAndTheRunEnds)
 	EXPECT_FALSE(Fifo.WasWaitedOn()) << "the copy-out waited on the FIFO";
 	std::vector<std::string> Copies = Log.MessagesContaining("Ucorv_GameInstance::G_Copy_User_info Corv:");
 	std::sort(Copies.begin(), Copies.end());
-	EXPECT_EQ(Copies, (std::vector<std::string>{"Ucorv_GameInstance::G_Copy_User_info Corv:----->>>Copy----->>>false",
-						  "Ucorv_GameInstance::G_Copy_User_info Corv:----->>>Copy----->>>true"}));
+	EXPECT_EQ(Copies, (std::vector<std::string>{"Ucorv_GameInstance::G_Copy_User_info Corv:----->>>Copy----->>>true",
+						  "Ucorv_GameInstance::G_Copy_User_info Corv:----->>>NotAFile----->>>" + Database + "journal.db"}));
 	EXPECT_EQ(FTestProject::ReadFile(Database + "a.db"), "A");
 	EXPECT_EQ(FTestProject::ReadFile(LocalFile("Saved/project/Wexmoor/app.exe")), "new app");
 	EXPECT_TRUE(GI->Down_Load_program_isok && GI->Down_Load_necessary_Asset_isok && GI->Down_Load_Asset_isok);
+	EXPECT_FALSE(GI->Down_install_error) << "a FIFO holds no data, so the replacement has lost nothing";
 }

@@ -517,7 +517,7 @@ TEST_F(FProgramPhaseTest, NewVersionWhoseEveryEntryIsRefusedKeepsTheInstall)
 	EXPECT_EQ(GI->Corv_Version_Num.ToStdString(), "1.0") << "so a later start reads 1.0, whatever the stored list says";
 }
 
-TEST_F(FProgramPhaseTest, UserDatabaseThatCannotBeSavedOrAMarkerThatCannotBeEmptiedKeepsTheInstallRoot)
+TEST_F(FProgramPhaseTest, ReplacementThatCannotSaveTheUserDatabaseOrMarkItselfWaitsAndFails)
 {
 	// Either way a plain file or a folder stands where the update must write.
 	struct FCase
@@ -525,20 +525,23 @@ TEST_F(FProgramPhaseTest, UserDatabaseThatCannotBeSavedOrAMarkerThatCannotBeEmpt
 		const char* What;
 		std::string InTheWay;
 		bool bFolder;
-		std::string CopyLine;
+		std::vector<std::string> CopyLines;
 		std::string KeepLine;
 	};
 	const std::string Label = "Ucorv_GameInstance::";
+	const std::string CopyLine = Label + "G_Copy_User_info Corv:----->>>Copy----->>>";
 	const FCase Cases[] = {
-		{"the copy folder cannot be made", "Saved/DataBase", false, "false", "UserDataBaseNotSaved"},
-		// Left holding the installed version, the marker would have the next run discard the saved copies.
-		{"the marker cannot be emptied", "Saved/corvessa.update", true, "true", "UpdateMarkerNotWritten"},
+		{"the copy-out cannot be made", "Saved/DataBase.new", false,
+			{CopyLine + "false", Label + "G_Copy_User_info Corv:----->>>NotCopied----->>>" + Database("a.db")},
+			"UserDataBaseNotSaved"},
+		{"the marker cannot be written", "Saved/corvessa.update", true, {CopyLine + "true"}, "UpdateMarkerNotWritten"},
 	};
 	for (const FCase& Case : Cases)
 	{
 		SCOPED_TRACE(Case.What);
 		std::filesystem::remove_all(LocalFile("Saved"));
 		Log.Clear();
+		Server.ClearRequests();
 		delete World;
 		delete GI;
 		StageStoredPackage("1.0", {{"app.exe", "Wexmoor/app.exe", ""}});
@@ -558,12 +561,27 @@ TEST_F(FProgramPhaseTest, UserDatabaseThatCannotBeSavedOrAMarkerThatCannotBeEmpt
 
 		EXPECT_EQ(FTestProject::ReadFile(Database("a.db")), "user");
 		EXPECT_EQ(FTestProject::ReadFile(Installed("Wexmoor/keep.dll")), "old") << "the install root was not cleared";
-		EXPECT_EQ(FTestProject::ReadFile(Installed("Wexmoor/app.exe")), "new app") << "the new package came over it";
-		EXPECT_EQ(Log.MessagesContaining("G_Copy_User_info"),
-			std::vector<std::string>{Label + "G_Copy_User_info Corv:----->>>Copy----->>>" + Case.CopyLine});
+		EXPECT_EQ(FTestProject::ReadFile(Installed("Wexmoor/app.exe")), "old app") << "nor the new package fetched";
+		EXPECT_TRUE(RequestedPrograms().empty());
+		EXPECT_EQ(Log.MessagesContaining("G_Copy_User_info"), Case.CopyLines);
 		EXPECT_EQ(Log.MessagesContaining("KeepInstallRoot"),
 			std::vector<std::string>{Label + "G_Down_Load_program_1 Corv:----->>>" + Case.KeepLine +
 				"----->>>KeepInstallRoot----->>>" + FPaths::ProjectDir().ToStdString() + "Saved/project/"});
+		EXPECT_TRUE(GI->Down_install_error);
+		EXPECT_TRUE(GI->Down_Load_program_isok && GI->Down_Load_Asset_isok) << "the chain goes on";
+		EXPECT_EQ(GI->Corv_Version_Num.ToStdString(), "1.0");
+		EXPECT_FALSE(FTestProject::Exists(LocalFile("Saved/DataBase"))) << "no copy outranks the live files";
+		EXPECT_FALSE(FTestProject::Exists(LocalFile("Saved/Config/Down/package_down.json.new")));
+
+		// The next run, with the way clear, replaces the package.
+		std::filesystem::remove_all(LocalFile(Case.InTheWay));
+		delete World;
+		delete GI;
+		StartUpdate();
+		EXPECT_EQ(FTestProject::ReadFile(Installed("Wexmoor/app.exe")), "new app");
+		EXPECT_FALSE(FTestProject::Exists(Installed("Wexmoor/keep.dll")));
+		EXPECT_EQ(FTestProject::ReadFile(Database("a.db")), "user");
+		EXPECT_FALSE(GI->Down_install_error);
 		EXPECT_EQ(GI->Corv_Version_Num.ToStdString(), "2.0");
 	}
 }
@@ -573,26 +591,25 @@ TEST_F(FProgramPhaseTest, ReplacementCutOffAnywhereIsNeverTakenForTheNewVersion)
 	struct FCase
 	{
 		const char* Name;
-		bool bCopyBlocked;       // the user database cannot be copied out, so the install root is kept
+		bool bCopyBlocked;       // the user database cannot be copied out, so the replacement waits
 		int CutAfterRequests;    // the run ends once this many requests went out (0: it runs to its end)
 		const char* FailingFile; // a file the server does not have in the first run
 		const char* StoredAfter; // the stored version the next start reads
 	};
 	const FCase Cases[] = {
-		{"cleared root, cut before any file", false, 1, "", ""},
-		{"cleared root, cut after one file", false, 2, "", ""},
-		{"cleared root, cut after two files", false, 3, "", ""},
-		{"cleared root, every file came", false, 4, "", "2.0"},
-		{"kept root, cut before any file", true, 1, "", ""},
-		{"kept root, cut after two files", true, 3, "", ""},
-		{"kept root, one file failed", true, 0, "core.dll", ""},
-		{"cleared root, one file failed", false, 0, "core.dll", "2.0"}, // the same-version road fetches it
-		{"kept root, every file came", true, 0, "", "2.0"},
+		{"cut before any file", false, 1, "", ""},
+		{"cut after one file", false, 2, "", ""},
+		{"cut after two files", false, 3, "", ""},
+		{"every file came", false, 4, "", "2.0"},
+		{"one file failed", false, 0, "core.dll", "2.0"}, // the same-version road fetches it
+		{"copy-out blocked", true, 0, "", "1.0"},
+		{"copy-out blocked, cut after the list", true, 1, "", "1.0"},
 	};
 	const std::vector<FProgramFile> OldFiles = {{"app.exe", "Wexmoor/app.exe", "old app"},
 		{"core.dll", "Wexmoor/core.dll", "old core"}, {"data.pak", "Wexmoor/Brannoch/Content/data.pak", "old data"}};
 	const std::vector<FProgramFile> NewFiles = {{"app.exe", "Wexmoor/app.exe", "new app"},
 		{"core.dll", "Wexmoor/core.dll", "new core"}, {"data.pak", "Wexmoor/Brannoch/Content/data.pak", "new data"}};
+	const std::string CopyOutInTheWay = "Saved/DataBase.new";
 	for (const FCase& Case : Cases)
 	{
 		SCOPED_TRACE(Case.Name);
@@ -605,7 +622,7 @@ TEST_F(FProgramPhaseTest, ReplacementCutOffAnywhereIsNeverTakenForTheNewVersion)
 		FTestProject::WriteFile(Database("a.db"), "user");
 		if (Case.bCopyBlocked)
 		{
-			FTestProject::WriteFile(LocalFile("Saved/DataBase"), "in the way");
+			FTestProject::WriteFile(LocalFile(CopyOutInTheWay), "in the way");
 		}
 		StageServerPackage("2.0", NewFiles);
 		Server.ClearScripts();
@@ -630,6 +647,7 @@ TEST_F(FProgramPhaseTest, ReplacementCutOffAnywhereIsNeverTakenForTheNewVersion)
 		EXPECT_EQ(GI->Corv_Version_Num.ToStdString(), Case.StoredAfter);
 
 		// One run without faults completes the install.
+		std::filesystem::remove_all(LocalFile(CopyOutInTheWay));
 		Server.ClearScripts();
 		GI->G_Down_Load_program();
 		RunChain();
@@ -639,15 +657,16 @@ TEST_F(FProgramPhaseTest, ReplacementCutOffAnywhereIsNeverTakenForTheNewVersion)
 		}
 		EXPECT_EQ(FTestProject::ReadFile(Database("a.db")), "user");
 		EXPECT_EQ(GI->Corv_Version_Num.ToStdString(), "2.0");
+		EXPECT_FALSE(GI->Down_install_error);
 		EXPECT_FALSE(FTestProject::Exists(LocalFile("Saved/corvessa.update"))) << "the marker goes once the install is whole";
-		EXPECT_EQ(FTestProject::Exists(LocalFile("Saved/DataBase")), Case.bCopyBlocked);
+		EXPECT_FALSE(FTestProject::Exists(LocalFile("Saved/DataBase")));
 	}
 }
 
-TEST_F(FProgramPhaseTest, MarkerHoldsTheInstalledVersionWhileTheListIsAhead)
+TEST_F(FProgramPhaseTest, MarkerOfAnEarlierLauncherHoldingAVersionNamesTheInstalledVersion)
 {
-	// The state a run leaves when it ends after the list download replaced the stored list and before the
-	// replacement began: the list says 2.0, the install and the marker 1.0.
+	// The state an earlier launcher left when it ended after its list download replaced the stored list and
+	// before its replacement began: the list says 2.0, the install and the marker 1.0.
 	const std::vector<FProgramFile> Files = {{"app.exe", "Wexmoor/app.exe", "new app"}};
 	StageStoredPackage("2.0", Files);
 	FTestProject::WriteFile(LocalFile("Saved/corvessa.update"), "1.0");
@@ -661,17 +680,46 @@ TEST_F(FProgramPhaseTest, MarkerHoldsTheInstalledVersionWhileTheListIsAhead)
 	EXPECT_EQ(FTestProject::ReadFile(Installed("Wexmoor/app.exe")), "new app") << "the new version was installed";
 	EXPECT_FALSE(FTestProject::Exists(LocalFile("Saved/corvessa.update")));
 
-	// A run that finds the same version removes the marker at once.
+	// A run that finds the same version writes nothing but the list it fetched, over the stored one.
 	Server.ClearRequests();
 	delete World;
 	delete GI;
 	StartGameInstance();
 	EXPECT_EQ(GI->Corv_Version_Num.ToStdString(), "2.0");
 	GI->G_Down_Load_program();
-	EXPECT_EQ(FTestProject::ReadFile(LocalFile("Saved/corvessa.update")), "2.0") << "written before the list download";
 	RunChain();
 	EXPECT_TRUE(RequestedPrograms().empty());
 	EXPECT_FALSE(FTestProject::Exists(LocalFile("Saved/corvessa.update")));
+	EXPECT_FALSE(FTestProject::Exists(LocalFile("Saved/Config/Down/package_down.json.new")));
+}
+
+TEST_F(FProgramPhaseTest, StoredListNamesANewVersionOnlyOnceTheInstallHoldsIt)
+{
+	const std::vector<FProgramFile> OldFiles = {{"app.exe", "Wexmoor/app.exe", "old app"}};
+	StageStoredPackage("1.0", OldFiles);
+	FTestProject::WriteFile(Installed("Wexmoor/app.exe"), "old app");
+	StageServerPackage("2.0", {{"app.exe", "Wexmoor/app.exe", "new app"}});
+	const std::string StoredList = LocalFile("Saved/Config/Down/package_down.json");
+	const std::string StoredBefore = FTestProject::ReadFile(StoredList);
+	StartGameInstance();
+	std::vector<std::string> StoredAtRequests;
+	std::vector<bool> MarkerAtRequests;
+	FHttpModule::Get().SetRequestSentHook([&](const IHttpRequest&) {
+		StoredAtRequests.push_back(FTestProject::ReadFile(StoredList));
+		MarkerAtRequests.push_back(FTestProject::Exists(LocalFile("Saved/corvessa.update")));
+	});
+	GI->G_Down_Load_program();
+	RunChain();
+	FHttpModule::Get().SetRequestSentHook(nullptr);
+
+	ASSERT_GE(StoredAtRequests.size(), 2u);
+	EXPECT_EQ(StoredAtRequests[0], StoredBefore) << "the list download writes beside the stored list";
+	EXPECT_EQ(StoredAtRequests[1], StoredBefore) << "while the program file comes";
+	EXPECT_EQ(MarkerAtRequests[0], false) << "nothing is marked before the install changes";
+	EXPECT_EQ(MarkerAtRequests[1], true) << "the replacement stands while the file comes";
+	EXPECT_EQ(FTestProject::ReadFile(StoredList), FTestProject::ReadFile(BucketDir() + BucketPath("json/package_down.json")));
+	EXPECT_FALSE(FTestProject::Exists(LocalFile("Saved/corvessa.update")));
+	EXPECT_FALSE(FTestProject::Exists(LocalFile("Saved/Config/Down/package_down.json.new")));
 }
 
 TEST_F(FProgramPhaseTest, QueuesOfUnequalLengthEndEachPhaseAndStayAsTheyAre)
@@ -767,29 +815,40 @@ TEST_F(FProgramPhaseTest, CopiesOfACopyOutCutOffNeverComeBackOverLiveData)
 	}
 }
 
-TEST_F(FProgramPhaseTest, ReplacementWhoseUserDatabaseIsNotBackIsTakenUpAgain)
+TEST_F(FProgramPhaseTest, UserDatabaseNotBackStaysSavedWithoutAnotherReplacement)
 {
 	StageStoredPackage("1.0", {{"app.exe", "Wexmoor/app.exe", ""}});
 	FTestProject::WriteFile(Installed("Wexmoor/app.exe"), "old app");
 	FTestProject::WriteFile(Database("a.db"), "user");
 	// The new package puts a folder where a.db must come back, so the move fails and the copy folder holds
 	// the only copy of a.db.
-	StageServerPackage("2.0", {{"app.exe", "Wexmoor/app.exe", "new app"},
-								  {"x", "Wexmoor/Brannoch/Saved/Config/DataBase/a.db/x", "in the way"}});
+	const std::vector<FProgramFile> Two = {{"app.exe", "Wexmoor/app.exe", "new app"},
+		{"x", "Wexmoor/Brannoch/Saved/Config/DataBase/a.db/x", "in the way"}};
+	StageServerPackage("2.0", Two);
 	StartUpdate();
 	EXPECT_EQ(FTestProject::ReadFile(LocalFile("Saved/DataBase/a.db")), "user");
+	EXPECT_TRUE(GI->Down_install_error) << "a file not back is no success";
 
+	// The install holds 2.0; only the user database waits. A run with 2.0 still offered fetches nothing.
+	Server.ClearRequests();
 	delete World;
 	delete GI;
 	StartGameInstance();
-	EXPECT_EQ(GI->Corv_Version_Num.ToStdString(), "") << "the replacement is not over";
-
-	StageServerPackage("3.0", {{"app.exe", "Wexmoor/app.exe", "newest app"}});
+	EXPECT_EQ(GI->Corv_Version_Num.ToStdString(), "2.0");
 	GI->G_Down_Load_program();
 	RunChain();
+	EXPECT_TRUE(RequestedPrograms().empty());
+	EXPECT_TRUE(GI->Down_install_error);
+	EXPECT_EQ(FTestProject::ReadFile(LocalFile("Saved/DataBase/a.db")), "user");
+
+	StageServerPackage("3.0", {{"app.exe", "Wexmoor/app.exe", "newest app"}});
+	delete World;
+	delete GI;
+	StartUpdate();
 	EXPECT_EQ(FTestProject::ReadFile(Installed("Wexmoor/app.exe")), "newest app");
 	EXPECT_EQ(FTestProject::ReadFile(Database("a.db")), "user") << "the saved copy came back, not a packaged file";
 	EXPECT_FALSE(FTestProject::Exists(LocalFile("Saved/DataBase")));
 	EXPECT_FALSE(FTestProject::Exists(LocalFile("Saved/corvessa.update")));
+	EXPECT_FALSE(GI->Down_install_error);
 	EXPECT_EQ(GI->Corv_Version_Num.ToStdString(), "3.0");
 }

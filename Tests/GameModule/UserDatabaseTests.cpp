@@ -189,7 +189,9 @@ TEST_F(UserDatabaseTest, FailedMoveKeepsOnlyWhatIsNotBackInPlace)
 	std::vector<std::string> Moves = Lines("G_Move_User_info");
 	std::sort(Moves.begin(), Moves.end());
 	EXPECT_EQ(Moves, (std::vector<std::string>{"Ucorv_GameInstance::G_Move_User_info Corv:----->>>Move----->>>false",
-						 "Ucorv_GameInstance::G_Move_User_info Corv:----->>>Move----->>>true"}));
+						 "Ucorv_GameInstance::G_Move_User_info Corv:----->>>Move----->>>true",
+						 "Ucorv_GameInstance::G_Move_User_info Corv:----->>>NotMoved----->>>" + CopyFolder("a.db")}));
+	EXPECT_TRUE(GameInstance->Down_install_error) << "a move that left a file out is no success";
 
 	// Once the way is clear, the next move restores it and removes the folder.
 	std::filesystem::remove(Database("a.db"));

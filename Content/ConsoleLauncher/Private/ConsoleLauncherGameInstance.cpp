@@ -18,6 +18,7 @@ constexpr int32 StatusOk = 0;
 constexpr int32 StatusFailed = 1; // a download failed, or the companion did not start or stop
 constexpr int32 StatusUnfinished = 2;
 constexpr int32 StatusUsage = 64;
+constexpr int32 StatusCompanionRunning = 69; // the companion runs, so its install is not updated under it
 constexpr int32 StatusInstallLocked = 75; // another launcher is updating this install
 
 // How often the launcher looks whether the update is still in flight: often enough that the end shows at
@@ -73,21 +74,29 @@ void UConsoleLauncherGameInstance::Start()
 		EndRun(StatusOk);
 		return;
 	}
-	if (!Options.WantsUpdate())
+	if (!Options.WantsUpdate() && !Options.bLaunch)
 	{
-		if (Options.bLaunch)
-		{
-			StartCompanion();
-			return;
-		}
 		const FString Version = System().ReadString(TEXT("Corv_Version_Num"));
 		View.Message(FString(TEXT("Update skipped; installed package version: ")) +
 			(Version.IsEmpty() ? FString(TEXT("none")) : Version));
 		EndRun(StatusOk);
 		return;
 	}
+	// The companion starts only from a whole install: never while another launcher changes it.
 	if (!LockInstall())
 	{
+		return;
+	}
+	if (!Options.WantsUpdate())
+	{
+		StartCompanion();
+		return;
+	}
+	// A running companion writes its database and runs from the install: neither is changed under it.
+	if (IsCompanionRunning())
+	{
+		View.Message(TEXT("Brannoch is running; close it before updating."));
+		EndRun(StatusCompanionRunning);
 		return;
 	}
 	View.Message(TEXT("Updating Brannoch..."));
@@ -221,7 +230,12 @@ void UConsoleLauncherGameInstance::FinishUpdate()
 	Tally.RecordFlags(Access.ReadBool(TEXT("Down_timer_out")), Access.ReadBool(TEXT("Down_space_no_enough")));
 	View.Summary(Tally, Access.ReadInt(TEXT("Down_Load_current_Company")), Access.ReadInt(TEXT("Down_Load_Company")),
 		bFinished);
-	UpdateStatus = !bFinished ? StatusUnfinished : Tally.SawFailure() ? StatusFailed : StatusOk;
+	const bool bInstallError = Access.ReadBool(TEXT("Down_install_error"));
+	if (bInstallError)
+	{
+		View.Message(TEXT("The install could not be put in order (see the log); the next run takes it up again."));
+	}
+	UpdateStatus = !bFinished ? StatusUnfinished : Tally.SawFailure() || bInstallError ? StatusFailed : StatusOk;
 	if (!Options.bLaunch)
 	{
 		EndRun(UpdateStatus);

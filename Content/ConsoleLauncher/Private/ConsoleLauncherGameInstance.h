@@ -12,8 +12,9 @@
 // system's three events their bodies and drives the application from the console: after Init it starts
 // the update (or the companion control the command line asks for), draws the progress the events report,
 // and when nothing is in flight any more prints a summary and asks the engine to exit with a status:
-// 0 updated, 1 a download failed, 2 the update stopped before it finished, 64 bad usage, 75 another
-// launcher is updating this install. An update runs only under the install lock, held until the process
+// 0 updated, 1 a download failed or the install could not be put in order, 2 the update stopped before it
+// finished, 64 bad usage, 69 the companion runs (no update under it), 75 another launcher is updating this
+// install. An update, and a start of the companion, run only under the install lock, held until the process
 // ends. It reaches the system only the way content does: callable functions by name, visible state by name.
 class UConsoleLauncherGameInstance : public Ucorv_GameInstance
 {

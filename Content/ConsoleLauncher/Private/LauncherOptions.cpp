@@ -68,6 +68,7 @@ const TCHAR* FLauncherOptions::Usage()
 		"  -log         also show the log on standard error (it always goes to Saved/Logs/corvessa.log)\n"
 		"  -help        print this and do nothing else\n"
 		"  -ini:Game:[/Script/corvessa.corv_GameInstance]:BucketEndpoint=URL   use another bucket\n"
-		"exit status: 0 updated, 1 a download failed, 2 the update stopped unfinished, 64 bad usage,\n"
-		"  75 another launcher is updating this install, 78 no project folder or configuration beside the program\n");
+		"exit status: 0 updated, 1 a download failed or the install is not in order yet, 2 the update stopped\n"
+		"  unfinished, 64 bad usage, 69 the companion is running (no update under it), 75 another launcher is\n"
+		"  updating this install, 78 no project folder or configuration beside the program\n");
 }

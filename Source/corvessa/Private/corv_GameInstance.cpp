@@ -4,7 +4,7 @@
 #include "Misc/ConfigCacheIni.h"
 #include "UObject/ParamLayout.h"
 #include "corv_Layout.h"
-#include "corv_UpdateMarker.h"
+#include "corv_InstallState.h"
 
 namespace
 {
@@ -49,21 +49,7 @@ void Ucorv_GameInstance::Init()
 
 void Ucorv_GameInstance::ReadStoredVersion()
 {
-	Corv_Version_Num.Empty();
-	UDrovik_FunctionBPLibrary::Load_Project_all_path(
-		FPaths::ConvertRelativePathToFull(CorvLayout::LocalManifest(CorvLayout::PackageList)), Corv_Version_Num);
-	FString InstalledVersion;
-	if (FCorvUpdateMarker::Read(InstalledVersion))
-	{
-		Corv_Version_Num = InstalledVersion;
-	}
-	else if (HasSavedUserDatabase())
-	{
-		// The user database is still out of the install: a replacement ended before its move, or its move
-		// failed, so the install may hold anything whatever the stored list says, and the saved files are
-		// the user's only copy.
-		Corv_Version_Num.Empty();
-	}
+	Corv_Version_Num = FCorvInstallState::InstalledVersion();
 }
 
 void Ucorv_GameInstance::Shutdown()

@@ -4,19 +4,16 @@
 
 #include "Drovik_FunctionBPLibrary.h"
 #include "Engine/World.h"
+#include "corv_InstallState.h"
 #include "corv_Layout.h"
 #include "corv_Log.h"
 #include "corv_PathSafety.h"
-#include "corv_UpdateMarker.h"
 #include "web/BackStage_Down_Asset.h"
 
 namespace
 {
-// The local package list: the stored version, the target of the list download and the list read after it.
-FString LocalPackageList()
-{
-	return FPaths::ConvertRelativePathToFull(CorvLayout::LocalManifest(CorvLayout::PackageList));
-}
+const TCHAR* const LabelProgram1 = TEXT("Ucorv_GameInstance::G_Down_Load_program_1");
+const TCHAR* const LabelProgramHttp = TEXT("Ucorv_GameInstance::G_Down_Load_program_Http");
 
 // The entries whose file is missing below the install root, in list order. Each entry is judged before
 // the disk is asked: one whose save path would land outside the install root is never looked for and
@@ -80,30 +77,23 @@ void Ucorv_GameInstance::G_Down_Load_program()
 	Down_Load_necessary_Asset_isok = false;
 	Down_Load_program_isok = false;
 	Down_start = false;
+	Down_install_error = false;
 
 	ReadStoredVersion();
 	bReplacingPackage = false;
-	bProgramFileInFlight = false;
 
 	if (ABackStage_Down_Asset* Downloader = SpawnDownloader(Down_program_Json))
 	{
-		MarkUpdateStart();
-		const FString PackageList = LocalPackageList();
-		Downloader->DownLoadResources(G_Down_URL + CorvLayout::ServerJson + CorvLayout::PackageList, PackageList);
+		FCorvInstallState::PrepareUpdate();
+		Downloader->DownLoadResources(G_Down_URL + CorvLayout::ServerJson + CorvLayout::PackageList,
+			FCorvInstallState::FetchedPackageList());
 	}
 }
 
-void Ucorv_GameInstance::MarkUpdateStart()
+void Ucorv_GameInstance::ReportInstallError(const TCHAR* Label, const FString& Message)
 {
-	// While the marker holds a version, the install root has stood since any copy-out: files in the copy
-	// folder come from a copy-out that was cut off and only duplicate live files, which may have changed
-	// since, so they must never come back over them.
-	FString MarkedVersion;
-	if (FCorvUpdateMarker::Read(MarkedVersion) && !MarkedVersion.IsEmpty() && HasSavedUserDatabase())
-	{
-		DiscardUserDatabaseCopies();
-	}
-	FCorvUpdateMarker::Write(Corv_Version_Num);
+	Down_install_error = true;
+	CorvLog(Label, Message);
 }
 
 void Ucorv_GameInstance::G_Down_Load_program_1()
@@ -112,19 +102,22 @@ void Ucorv_GameInstance::G_Down_Load_program_1()
 
 	FString ListVersion;
 	const TArray<FDownload_p_InfoSon> ListEntries =
-		UDrovik_FunctionBPLibrary::Load_Project_all_path(LocalPackageList(), ListVersion);
+		UDrovik_FunctionBPLibrary::Load_Project_all_path(FCorvInstallState::PackageListToRead(), ListVersion);
 
 	// A list that names no file it could install (an error page, an empty body, no list at all, or only
 	// entries refused as unsafe) says nothing about the package, so it must not clear the installed program:
-	// nothing is fetched but its refused entries, which fail, and the install keeps its version on record.
+	// nothing is fetched but its refused entries, which fail, and the stored list stays the record.
 	const bool bSameVersion = !Corv_Version_Num.IsEmpty() && Corv_Version_Num == ListVersion;
 	const bool bNothingInstallable = ListEntries.IsEmpty() ? ListVersion.IsEmpty() : !NamesAnInstallableFile(ListEntries);
 	if (bSameVersion || bNothingInstallable)
 	{
-		if (bSameVersion)
+		if (!bSameVersion)
 		{
-			// The install holds the listed version; what it lacks is fetched now and on later runs.
-			FCorvUpdateMarker::Remove();
+			FCorvInstallState::DropFetchedList();
+		}
+		else if (!FCorvInstallState::RecordSameVersion())
+		{
+			ReportInstallError(LabelProgram1, TEXT("----->>>PackageListNotStored----->>>") + FCorvInstallState::FetchedPackageList());
 		}
 		const TArray<FDownload_p_InfoSon> Missing = bSameVersion ? MissingProgramFiles(ListEntries) : ListEntries;
 		if (Missing.IsEmpty())
@@ -140,32 +133,53 @@ void Ucorv_GameInstance::G_Down_Load_program_1()
 		return;
 	}
 
-	// New version: the package is replaced whole. The install still holds its version while the user
-	// database is copied out; from the first change to the install on, until the replacement is done, the
-	// stored version is none, so a run that ends at any point of it is followed by another replacement. The
-	// install root is cleared only when the user database is safe in its copy folder; otherwise the new
-	// package is fetched over the old one.
+	// New version: the package is replaced whole, but only once the user database is safe; otherwise the
+	// install and its record stay as they are, and a later run tries again.
+	if (!StartReplacement())
+	{
+		FCorvInstallState::DropFetchedList();
+		Down_start = false;
+		Down_Load_program_isok = true;
+		G_Down_Load_necessary_Asset();
+		return;
+	}
 	bReplacingPackage = true;
-	bEveryProgramFileArrived = true;
-	bInstallRootCleared = false;
-	const bool bUserDatabaseSaved = CopyUserDatabaseOut();
-	// A marker still holding the installed version would have the next run discard the saved copies as
-	// duplicates of live files: the install root is cleared only once the marker says it holds none.
-	const bool bMarkedReplacing = FCorvUpdateMarker::Write(FString());
-	if (bUserDatabaseSaved && bMarkedReplacing)
-	{
-		UDrovik_FunctionBPLibrary::BP_Delete_dir(CorvLayout::InstallRootDir(), bInstallRootCleared);
-	}
-	else
-	{
-		CorvLog(TEXT("Ucorv_GameInstance::G_Down_Load_program_1"),
-			FString(bUserDatabaseSaved ? TEXT("----->>>UpdateMarkerNotWritten") : TEXT("----->>>UserDataBaseNotSaved")) +
-				TEXT("----->>>KeepInstallRoot----->>>") + CorvLayout::InstallRootDir());
-	}
 	Corv_Version_Num = ListVersion;
 	G_Down_Load_program_refresh(ListEntries);
 	Down_Load_Num = DownLoadUrl.Num();
 	G_Down_Load_program_Http();
+}
+
+bool Ucorv_GameInstance::StartReplacement()
+{
+	const FString InstallRoot = CorvLayout::InstallRootDir();
+	const FString KeepInstallRoot = TEXT("----->>>KeepInstallRoot----->>>") + InstallRoot;
+	if (!CopyUserDatabaseOut())
+	{
+		ReportInstallError(LabelProgram1, TEXT("----->>>UserDataBaseNotSaved") + KeepInstallRoot);
+		return false;
+	}
+	// The marker stands before the copy folder does: a copy folder only ever outranks live files that a
+	// replacement may have changed.
+	if (!FCorvInstallState::BeginReplacement())
+	{
+		ReportInstallError(LabelProgram1, TEXT("----->>>UpdateMarkerNotWritten") + KeepInstallRoot);
+		return false;
+	}
+	if (!FCorvInstallState::PublishUserDatabaseCopy())
+	{
+		ReportInstallError(LabelProgram1, TEXT("----->>>UserDataBaseNotSaved") + KeepInstallRoot);
+		return false;
+	}
+	bool bCleared = false;
+	UDrovik_FunctionBPLibrary::BP_Delete_dir(InstallRoot, bCleared);
+	if (!bCleared)
+	{
+		// Files of the old version are left: the marker stands, so the next run replaces the package again.
+		ReportInstallError(LabelProgram1, TEXT("----->>>InstallRootNotCleared----->>>") + InstallRoot);
+		return false;
+	}
+	return true;
 }
 
 void Ucorv_GameInstance::G_Down_Load_program_refresh(const TArray<FDownload_p_InfoSon>& input_path)
@@ -191,25 +205,16 @@ void Ucorv_GameInstance::G_Down_Load_program_refresh(const TArray<FDownload_p_In
 
 void Ucorv_GameInstance::G_Down_Load_program_Http()
 {
-	// The file sent last has ended, and its outcome is in the flags. The free-space flag is never cleared,
-	// so once set it counts every later file as failed: that can only keep the marker for another run.
-	if (bProgramFileInFlight && (Down_timer_out || Down_space_no_enough))
-	{
-		bEveryProgramFileArrived = false;
-	}
-	bProgramFileInFlight = false;
-
 	const int32 Queued = DownLoadUrl.Num();
 	if (Queued == 0 || Queued != Downsavepath.Num())
 	{
-		// A replacement is done when the queue is used up and the install holds nothing but files of the
-		// new list: the install root was cleared first, so a file that failed is missing and the next run's
-		// same-version road fetches it; or every file came over the kept old ones. Entries refused as unsafe
-		// are never installed, and later runs report them again. (Until the next phase has moved the user
-		// database back, its copy folder says that the replacement is not over: see ReadStoredVersion.)
-		if (bReplacingPackage && Queued == 0 && (bInstallRootCleared || bEveryProgramFileArrived))
+		// Every file of a replacement has been requested into the cleared install root: the install holds the
+		// new version, a file that failed being missing, which the next run's same-version road fetches.
+		// Entries refused as unsafe are never installed, and later runs report them again.
+		if (bReplacingPackage && Queued == 0 && !FCorvInstallState::FinishReplacement())
 		{
-			FCorvUpdateMarker::Remove();
+			ReportInstallError(LabelProgramHttp, TEXT("----->>>PackageListNotStored----->>>") +
+					FCorvInstallState::FetchedPackageList());
 		}
 		bReplacingPackage = false;
 		Down_start = false;
@@ -219,7 +224,6 @@ void Ucorv_GameInstance::G_Down_Load_program_Http()
 	}
 	if (ABackStage_Down_Asset* Downloader = SpawnDownloader(Down_program))
 	{
-		bProgramFileInFlight = !Downsavepath[0].IsEmpty();
 		Downloader->DownLoadResources(DownLoadUrl[0], Downsavepath[0]);
 	}
 	// The head leaves the queue whether or not a downloader came; without one nothing calls back.

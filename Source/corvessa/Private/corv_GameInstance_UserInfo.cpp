@@ -1,5 +1,6 @@
 // Carries the companion's user database across a reinstallation: copied out to the copy folder before the
-// install root is cleared, moved back at the start of the necessary-asset phase.
+// install root is cleared, moved back at the start of the necessary-asset phase. Names come from the disk,
+// so they are taken as they are: only "/" separates them ("\" is part of a name here).
 //
 // The copy folder keeps a file flat under its clean name unless another file of the listing has the same
 // clean name (ASCII case ignored, as on the target platform's file system); such files keep their sub-path
@@ -10,7 +11,9 @@
 #include "corv_GameInstance.h"
 
 #include "Drovik_FunctionBPLibrary.h"
+#include "HAL/PlatformFileManager.h"
 #include "corv_FoldedKey.h"
+#include "corv_InstallState.h"
 #include "corv_Layout.h"
 #include "corv_Log.h"
 
@@ -25,11 +28,6 @@ FString CompanionUserDatabaseDir()
 	return FPaths::ConvertRelativePathToFull(CorvLayout::CompanionProjectDir() + CorvLayout::UserDatabase);
 }
 
-FString UserDatabaseCopyDir()
-{
-	return FPaths::ConvertRelativePathToFull(FPaths::ProjectDir() + CorvLayout::UserDatabaseCopy);
-}
-
 TArray<FString> ListFilesBelow(const FString& Folder)
 {
 	TArray<FString> Files;
@@ -37,10 +35,17 @@ TArray<FString> ListFilesBelow(const FString& Folder)
 	return Files;
 }
 
-// The path of File below Folder (which ends in "/"); the clean name when the listing gave another form.
+// A listed file's own name: what follows its last "/".
+FString NameOf(const FString& File)
+{
+	const std::string_view Text = File.View();
+	return FString(Text.substr(Text.find_last_of('/') + 1));
+}
+
+// The path of File below Folder (which ends in "/"); the bare name when the listing gave another form.
 FString PathBelow(const FString& Folder, const FString& File)
 {
-	return File.StartsWith(Folder, ESearchCase::CaseSensitive) ? File.Mid(Folder.Len()) : FPaths::GetCleanFilename(File);
+	return File.StartsWith(Folder, ESearchCase::CaseSensitive) ? File.Mid(Folder.Len()) : NameOf(File);
 }
 
 void LogCopyResult(const TCHAR* Label, const TCHAR* Prefix, bool bCopied)
@@ -63,7 +68,7 @@ TArray<FString> CopyPaths(const FString& Source, const TArray<FString>& Files)
 	std::map<std::string, int32> NameCounts;
 	for (const FString& File : Files)
 	{
-		++NameCounts[FoldedKey(FPaths::GetCleanFilename(File).View())];
+		++NameCounts[FoldedKey(NameOf(File).View())];
 	}
 
 	TArray<FString> Paths;
@@ -71,7 +76,7 @@ TArray<FString> CopyPaths(const FString& Source, const TArray<FString>& Files)
 	std::set<std::string> KeptFirstSegments;
 	for (const FString& File : Files)
 	{
-		const FString CleanName = FPaths::GetCleanFilename(File);
+		const FString CleanName = NameOf(File);
 		const bool bShared = NameCounts[FoldedKey(CleanName.View())] > 1;
 		Paths.Add(bShared ? PathBelow(Source, File) : CleanName);
 		KeepsSubPath.push_back(bShared);
@@ -100,24 +105,48 @@ TArray<FString> CopyPaths(const FString& Source, const TArray<FString>& Files)
 
 const TCHAR* const LabelCopy = TEXT("Ucorv_GameInstance::G_Copy_User_info");
 const TCHAR* const LabelMove = TEXT("Ucorv_GameInstance::G_Move_User_info");
+
+IPlatformFile& PlatformFile()
+{
+	return FPlatformFileManager::Get().GetPlatformFile();
+}
+
+void DeleteFiles(const TArray<FString>& Files)
+{
+	for (const FString& File : Files)
+	{
+		PlatformFile().DeleteFile(*File);
+	}
+}
 }
 
 void Ucorv_GameInstance::G_Copy_User_info()
 {
-	CopyUserDatabaseOut();
+	if (CopyUserDatabaseOut())
+	{
+		FCorvInstallState::PublishUserDatabaseCopy();
+	}
 }
 
 bool Ucorv_GameInstance::CopyUserDatabaseOut()
 {
 	const FString Source = CompanionUserDatabaseDir();
-	const FString Target = UserDatabaseCopyDir();
 	const TArray<FString> Files = ListFilesBelow(Source);
 	const TArray<FString> Paths = CopyPaths(Source, Files);
 
+	// A copy folder that stands holds what the user had when a replacement began that is not over yet (or
+	// what a move back could not restore): it outranks the live files, and only what it lacks is added.
+	// Otherwise the copy-out is made aside and put in place whole.
+	const bool bCopyFolderStands = FCorvInstallState::HasUserDatabaseCopy();
+	const FString Target =
+		bCopyFolderStands ? FCorvInstallState::UserDatabaseCopyDir() : FCorvInstallState::UserDatabaseCopyBeingMadeDir();
 	std::set<std::string> AlreadySaved;
-	for (const FString& Saved : ListFilesBelow(Target))
+	if (bCopyFolderStands)
 	{
-		AlreadySaved.insert(Saved.ToStdString());
+		for (const FString& Saved : ListFilesBelow(Target))
+		{
+			AlreadySaved.insert(Saved.ToStdString());
+		}
 	}
 
 	TArray<FString> Made;
@@ -125,9 +154,13 @@ bool Ucorv_GameInstance::CopyUserDatabaseOut()
 	for (int32 Index = 0; Index < Files.Num(); ++Index)
 	{
 		const FString& File = Files[Index];
+		// A FIFO, a socket or a device (a running companion's lock or socket, say) holds no data to keep.
+		if (!PlatformFile().FileExists(*File))
+		{
+			CorvLog(LabelCopy, TEXT("----->>>NotAFile----->>>") + File);
+			continue;
+		}
 		const FString Destination = Target + Paths[Index];
-		// A file already in the copy folder was left by a run that ended before its move: it is the saved
-		// user data, and the file in the install root is not, so it is kept as it is.
 		if (AlreadySaved.count(Destination.ToStdString()) != 0)
 		{
 			CorvLog(LabelCopy, TEXT("----->>>CopyKept----->>>") + Destination);
@@ -138,41 +171,41 @@ bool Ucorv_GameInstance::CopyUserDatabaseOut()
 		if (bCopied)
 		{
 			Made.Add(Destination);
+			continue;
 		}
-		bAllSaved = bAllSaved && bCopied;
+		CorvLog(LabelCopy, TEXT("----->>>NotCopied----->>>") + File);
+		bAllSaved = false;
 	}
-	if (!bAllSaved)
+	// The copies must be on the disk before anything may count on them.
+	if (bAllSaved && (Made.IsEmpty() || PlatformFile().FlushFileSystem(*Target)))
 	{
-		// The install root is kept, so the copies made now only duplicate live files; left here, a later
-		// move would put them over whatever the companion writes in the meantime.
-		for (const FString& Copy : Made)
-		{
-			bool bDeleted = false;
-			UDrovik_FunctionBPLibrary::BP_DeleteSomething(Copy, bDeleted);
-		}
+		return true;
 	}
-	return bAllSaved;
-}
-
-bool Ucorv_GameInstance::HasSavedUserDatabase() const
-{
-	return !ListFilesBelow(UserDatabaseCopyDir()).IsEmpty();
-}
-
-void Ucorv_GameInstance::DiscardUserDatabaseCopies()
-{
-	bool bDeleted = false;
-	UDrovik_FunctionBPLibrary::BP_Delete_dir(UserDatabaseCopyDir(), bDeleted);
+	if (bAllSaved)
+	{
+		CorvLog(LabelCopy, TEXT("----->>>NotFlushed----->>>") + Target);
+	}
+	// The live files stand, so the copies made now only duplicate them; left, they would come back over
+	// whatever the companion writes in the meantime.
+	if (bCopyFolderStands)
+	{
+		DeleteFiles(Made);
+	}
+	else
+	{
+		bool bDeleted = false;
+		UDrovik_FunctionBPLibrary::BP_Delete_dir(Target, bDeleted);
+	}
+	return false;
 }
 
 void Ucorv_GameInstance::G_Move_User_info()
 {
-	const FString Source = UserDatabaseCopyDir();
+	const FString Source = FCorvInstallState::UserDatabaseCopyDir();
 	const FString Target = CompanionUserDatabaseDir();
 	const TArray<FString> Files = ListFilesBelow(Source);
 
 	TArray<FString> Restored;
-	bool bAllRestored = true;
 	for (const FString& File : Files)
 	{
 		const bool bCopied = UDrovik_FunctionBPLibrary::BP_CopysSomething(File, Target + PathBelow(Source, File));
@@ -180,21 +213,27 @@ void Ucorv_GameInstance::G_Move_User_info()
 		if (bCopied)
 		{
 			Restored.Add(File);
+			continue;
 		}
-		bAllRestored = bAllRestored && bCopied;
+		ReportInstallError(LabelMove, TEXT("----->>>NotMoved----->>>") + File);
 	}
 
-	bool bDeleted = false;
-	if (bAllRestored)
+	// The saved copies are the only ones until the restored files are on the disk.
+	if (!Restored.IsEmpty() && !PlatformFile().FlushFileSystem(*Target))
 	{
-		UDrovik_FunctionBPLibrary::BP_Delete_dir(Source, bDeleted);
+		ReportInstallError(LabelMove, TEXT("----->>>NotFlushed----->>>") + Target);
+		return;
+	}
+	if (Restored.Num() == Files.Num())
+	{
+		if (!FCorvInstallState::DiscardUserDatabaseCopy())
+		{
+			ReportInstallError(LabelMove, TEXT("----->>>CopyFolderNotRemoved----->>>") + Source);
+		}
 		return;
 	}
 	// The copy folder now holds the only copy of what could not be restored, so it stays, but without the
-	// files that are back in place: a later move must not replace newer data with them, and a later copy
+	// files that are back in place: a later move must not replace newer data with them, and a later copy-out
 	// must not keep them over newer data.
-	for (const FString& File : Restored)
-	{
-		UDrovik_FunctionBPLibrary::BP_DeleteSomething(File, bDeleted);
-	}
+	DeleteFiles(Restored);
 }

@@ -11,8 +11,10 @@ inline constexpr const TCHAR* Saved = TEXT("Saved/");
 inline constexpr const TCHAR* ManifestFolder = TEXT("Config/Down/");       // below Saved/
 inline constexpr const TCHAR* InstallRoot = TEXT("Saved/project/");
 inline constexpr const TCHAR* UserDatabaseCopy = TEXT("Saved/DataBase/");
-// Stands while an update may leave the install other than the stored package list says; holds the version
-// that the install does hold (empty once a replacement has begun).
+// The copy-out being made, and a copy folder being removed (see corv_InstallState.h).
+inline constexpr const TCHAR* UserDatabaseCopyBeingMade = TEXT("Saved/DataBase.new/");
+inline constexpr const TCHAR* UserDatabaseCopyBeingRemoved = TEXT("Saved/DataBase.old/");
+// Stands while the install root is being replaced.
 inline constexpr const TCHAR* UpdateMarker = TEXT("Saved/corvessa.update");
 
 // Below the install root.
@@ -29,6 +31,8 @@ inline constexpr const TCHAR* PackageList = TEXT("package_down.json");
 inline constexpr const TCHAR* NecessaryAssetList = TEXT("DownLoadInfos.json");
 inline constexpr const TCHAR* CompanyList = TEXT("DownCompanyInfos.json");
 inline constexpr const TCHAR* CompanyAssetList = TEXT("DownLoadCompanyInfos.json");
+// The package list just fetched, beside the stored one until the install holds its version.
+inline constexpr const TCHAR* FetchedPackageList = TEXT("package_down.json.new");
 
 // Below the base URL.
 inline constexpr const TCHAR* ServerJson = TEXT("json/");

@@ -69,6 +69,7 @@ public:
 	TArray<FDownloadQueueInfo> Down_Company_Queue;
 	bool Down_timer_out = false;          // the latest download failed while the free space was enough
 	bool Down_space_no_enough = false;    // a download was refused by the free-space check; never cleared
+	bool Down_install_error = false;      // this update could not put the install or the user database in order
 
 private:
 	bool Down_test = false;               // chooses the test base URL in Init; nothing sets it
@@ -93,22 +94,22 @@ private:
 	// The bucket endpoint setting followed by a path part of the base URL.
 	static FString BaseUrl(const TCHAR* PathPart);
 
-	// Corv_Version_Num = the stored package version: the stored list's, or the update marker's while that
-	// stands (the install then holds the marker's version, whatever the list says); none while the user
-	// database is out of the install without a marker.
+	// Corv_Version_Num = the version the install holds (see corv_InstallState.h).
 	void ReadStoredVersion();
 
-	// Copies the companion user database out; true when every file was copied (or there was none), so the
-	// install root may be deleted.
-	bool CopyUserDatabaseOut();
-	// The copy folder holds files.
-	bool HasSavedUserDatabase() const;
-	// Deletes the copy folder with everything below it.
-	void DiscardUserDatabaseCopies();
+	// The new-version road up to the first download: the user database saved whole, the marker, the copy
+	// folder in place, the install root cleared. False, with a log line saying what failed, when any step
+	// failed: the replacement then waits for a later run.
+	bool StartReplacement();
 
-	// Before the list download may put the stored list ahead of the install: the update marker takes the
-	// version the install holds (see corv_UpdateMarker.h).
-	void MarkUpdateStart();
+	// Copies the companion user database out, skipping what is not a regular file: into the copy folder when
+	// one stands (adding only what it lacks), otherwise into the folder a copy-out is made in. True when every
+	// file was copied and flushed (or there was none); otherwise the copies made now are removed again.
+	bool CopyUserDatabaseOut();
+
+	// A file operation that the install or the user database needed failed: the run must not count as a
+	// success, and the next one takes the work up again.
+	void ReportInstallError(const TCHAR* Label, const FString& Message);
 
 	// Spawns a downloader of the given type in this instance's world and records it in
 	// DownloadActors_Save; null (and nothing recorded) when the world gives none.
@@ -123,11 +124,7 @@ private:
 	// After a company: on to the next company id, or the end of the asset phase.
 	void FinishCompany(const bool& down_error);
 
-	// The program phase of this update replaces the package: the update marker stands until the install
-	// holds only files of the new list.
+	// The program phase of this update is replacing the package: the files it fetches go into the cleared
+	// install root.
 	bool bReplacingPackage = false;
-	bool bInstallRootCleared = false;
-	bool bEveryProgramFileArrived = false;
-	// A program file's download was sent, so the next program step learns its outcome from the flags.
-	bool bProgramFileInFlight = false;
 };

@@ -59,3 +59,33 @@ bool IPlatformFile::DeleteDirectoryRecursively(const TCHAR* Directory)
 	}
 	return ::stat(Full.c_str(), &Info) != 0 || !S_ISDIR(Info.st_mode);
 }
+
+bool IPlatformFile::FileExists(const TCHAR* Filename)
+{
+	struct stat Info;
+	return ::stat(*FPaths::ConvertRelativePathToFull(Filename), &Info) == 0 && S_ISREG(Info.st_mode);
+}
+
+bool IPlatformFile::MoveFile(const TCHAR* To, const TCHAR* From)
+{
+	return ::rename(*FPaths::ConvertRelativePathToFull(From), *FPaths::ConvertRelativePathToFull(To)) == 0;
+}
+
+bool IPlatformFile::FlushFileSystem(const TCHAR* Path)
+{
+	std::string Full = FPaths::ConvertRelativePathToFull(Path).ToStdString();
+	int Descriptor = -1;
+	while (Descriptor < 0 && !Full.empty())
+	{
+		Descriptor = ::open(Full.c_str(), O_RDONLY | O_CLOEXEC);
+		const size_t Slash = Full.find_last_of('/', Full.size() > 1 ? Full.size() - 2 : 0);
+		Full = Descriptor < 0 && Slash != std::string::npos ? Full.substr(0, Slash + 1) : std::string();
+	}
+	if (Descriptor < 0)
+	{
+		return false;
+	}
+	const bool bSynced = ::syncfs(Descriptor) == 0;
+	::close(Descriptor);
+	return bSynced;
+}

@@ -14,4 +14,8 @@ public:
 	// Deletes every file and folder below Directory, then Directory itself, never following a link. True
 	// when no folder exists at that path afterwards, also when none existed before.
 	bool DeleteDirectoryRecursively(const TCHAR* Directory);
+
+	bool FileExists(const TCHAR* Filename);
+	bool MoveFile(const TCHAR* To, const TCHAR* From);
+	bool FlushFileSystem(const TCHAR* Path);
 };
