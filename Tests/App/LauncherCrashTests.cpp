@@ -174,14 +174,14 @@ protected:
 		return Names;
 	}
 
-	// The size of the largest file beside Target other than Target itself: a body on its way to it.
-	uintmax_t LargestBeside(const std::string& Target) const
+	// The size of the largest temporary file: a body on its way to its target.
+	uintmax_t LargestTemporary() const
 	{
 		uintmax_t Largest = 0;
 		std::error_code Error;
-		for (const auto& Entry : fs::directory_iterator(fs::path(ProjectFile(Target)).parent_path(), Error))
+		for (const auto& Entry : fs::directory_iterator(ProjectFile(TemporaryFolder), Error))
 		{
-			if (Entry.path().filename() != fs::path(Target).filename() && Entry.is_regular_file(Error))
+			if (Entry.is_regular_file(Error))
 			{
 				Largest = std::max(Largest, Entry.file_size(Error));
 			}
@@ -203,7 +203,7 @@ protected:
 			{
 				HeldSince = std::chrono::steady_clock::now();
 			}
-			return HeldSince && (LargestBeside("Saved/project/" + LargeProgramFile) >= LargeFilePartBytes ||
+			return HeldSince && (LargestTemporary() >= LargeFilePartBytes ||
 									std::chrono::steady_clock::now() > *HeldSince + 2s);
 		};
 		if (RunAndKill(bPartArrived, KillPoint))

@@ -44,13 +44,20 @@ TEST_F(FStagedLauncherTest, SecondLauncherExitsWhileAnUpdateRunsAndTheLockGoesWi
 	EXPECT_FALSE(FTestProject::Exists(ProjectFile("Saved/corvessa.update")));
 }
 
+// Cut-off writes leave their temporaries in the launcher's temporary folder; the update that holds the lock
+// empties it and touches nothing else, however alike a user's file is named.
 TEST_F(FStagedLauncherTest, UpdateUnderTheLockClearsWhatCutOffWritesLeft)
 {
-	const std::vector<std::string> Leftovers = {"Saved/.corv-0123456789abcdef.tmp",
-		"Saved/Config/Down/.corv-fedcba9876543210.tmp", "Saved/project/Wexmoor/.corv-00000000000000ff.tmp"};
-	for (const std::string& Leftover : Leftovers)
+	const std::vector<std::string> Leftovers = {"Saved/corvessa.tmp/0123456789abcdef.tmp",
+		"Saved/corvessa.tmp/fedcba9876543210.tmp", "Saved/corvessa.tmp/stale/00000000000000ff.tmp"};
+	const std::vector<std::string> LookAlikes = {"Saved/.corv-0123456789abcdef.tmp", "Saved/corvessa.tmp.bak/x.tmp"};
+	for (const std::string& File : Leftovers)
 	{
-		FTestProject::WriteFile(ProjectFile(Leftover), "half a file");
+		FTestProject::WriteFile(ProjectFile(File), "half a file");
+	}
+	for (const std::string& File : LookAlikes)
+	{
+		FTestProject::WriteFile(ProjectFile(File), "the user's own");
 	}
 	const FLauncherRun Status = Run({"-status"});
 	ASSERT_EQ(Status.ExitStatus, 0) << Status.Out << Status.Err;
@@ -61,8 +68,9 @@ TEST_F(FStagedLauncherTest, UpdateUnderTheLockClearsWhatCutOffWritesLeft)
 
 	const FLauncherRun Update = Run();
 	ASSERT_EQ(Update.ExitStatus, 0) << Update.Out << Update.Err;
-	for (const std::string& Leftover : Leftovers)
+	EXPECT_EQ(FTestProject::Names(ProjectFile("Saved/corvessa.tmp")), std::vector<std::string>{});
+	for (const std::string& File : LookAlikes)
 	{
-		EXPECT_FALSE(FTestProject::Exists(ProjectFile(Leftover))) << Leftover;
+		EXPECT_EQ(FTestProject::ReadFile(ProjectFile(File)), "the user's own") << File;
 	}
 }

@@ -1,6 +1,8 @@
 #include "HAL/AtomicFileWriter.h"
+#include "HAL/TemporaryFileName.h"
 #include "TestProject.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -14,6 +16,11 @@ void Write(FAtomicFileWriter& Writer, std::string Bytes)
 {
 	Writer.Serialize(Bytes.data(), static_cast<int64>(Bytes.size()));
 }
+
+std::vector<std::string> TemporaryFiles()
+{
+	return FTestProject::Names(FTemporaryFileName::Directory().ToStdString());
+}
 }
 
 TEST(FAtomicFileWriterTest, PiecesAppearAtTheTargetOnlyOnCommit)
@@ -25,11 +32,15 @@ TEST(FAtomicFileWriterTest, PiecesAppearAtTheTargetOnlyOnCommit)
 	Write(Writer, "new ");
 	Write(Writer, "body");
 	EXPECT_EQ(FTestProject::ReadFile(Target), "old") << "the earlier file stands until the commit";
-	EXPECT_EQ(FTestProject::Names(Project.Path("Saved/a/b")).size(), 2u) << "the pieces go to a temporary file beside it";
+	EXPECT_EQ(FTestProject::Names(Project.Path("Saved/a/b")), std::vector<std::string>{"f.bin"})
+		<< "the pieces never stand beside the target";
+	EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{std::filesystem::path(*FTemporaryFileName::For(FString(Target))).filename()})
+		<< "the pieces go to the target's temporary file";
 
 	EXPECT_TRUE(Writer.Commit());
 	EXPECT_EQ(FTestProject::ReadFile(Target), "new body");
 	EXPECT_EQ(FTestProject::Names(Project.Path("Saved/a/b")), std::vector<std::string>{"f.bin"});
+	EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
 	EXPECT_FALSE(Writer.Commit()) << "committed once";
 }
 
@@ -42,7 +53,7 @@ TEST(FAtomicFileWriterTest, DiscardedOrAbandonedWriterLeavesTheEarlierFile)
 		FAtomicFileWriter Discarded{FString(Target)};
 		Write(Discarded, "lost");
 		Discarded.Discard();
-		EXPECT_EQ(FTestProject::Names(Project.Path("Saved")), std::vector<std::string>{"f.bin"});
+		EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
 		EXPECT_FALSE(Discarded.Commit());
 	}
 	{
@@ -50,7 +61,8 @@ TEST(FAtomicFileWriterTest, DiscardedOrAbandonedWriterLeavesTheEarlierFile)
 		Write(Abandoned, "lost");
 	}
 	EXPECT_EQ(FTestProject::ReadFile(Target), "old");
-	EXPECT_EQ(FTestProject::Names(Project.Path("Saved")), std::vector<std::string>{"f.bin"});
+	EXPECT_EQ(FTestProject::Names(Project.Path("Saved")), (std::vector<std::string>{"corvessa.tmp", "f.bin"}));
+	EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
 }
 
 TEST(FAtomicFileWriterTest, TargetThatCannotBeWrittenStartsInError)
@@ -59,7 +71,7 @@ TEST(FAtomicFileWriterTest, TargetThatCannotBeWrittenStartsInError)
 	FTestProject::WriteFile(Project.Path("Saved/blocker"), "a file, not a folder");
 	FTestProject::WriteFile(Project.Path("Saved/read-only.bin"), "kept");
 	::chmod(Project.Path("Saved/read-only.bin").c_str(), 0444);
-	for (const std::string Target : {Project.Path("Saved/blocker/f.bin"), Project.Path("Saved/read-only.bin")})
+	for (const std::string& Target : {Project.Path("Saved/blocker/f.bin"), Project.Path("Saved/read-only.bin")})
 	{
 		FAtomicFileWriter Writer{FString(Target)};
 		EXPECT_TRUE(Writer.IsError()) << Target;
@@ -92,5 +104,6 @@ TEST(FAtomicFileWriterTest, WriteThatFailsMidWayLeavesTheEarlierFileAndNoTempora
 	EXPECT_TRUE(bError);
 	EXPECT_FALSE(Writer.Commit());
 	EXPECT_EQ(FTestProject::ReadFile(Target), "old");
-	EXPECT_EQ(FTestProject::Names(Project.Path("Saved")), std::vector<std::string>{"f.bin"});
+	EXPECT_EQ(FTestProject::Names(Project.Path("Saved")), (std::vector<std::string>{"corvessa.tmp", "f.bin"}));
+	EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
 }

@@ -68,12 +68,8 @@ TEST(FFileHelperTest, SaveCreatesFoldersAndLeavesNoTemporaryFile)
 	const TArray<uint8> Bytes = {'h', 'i'};
 	ASSERT_TRUE(FFileHelper::SaveArrayToFile(Bytes, "../../../corvessa/Saved/a/b/c.bin"));
 	EXPECT_EQ(FTestProject::ReadFile(Project.Path("Saved/a/b/c.bin")), "hi");
-	int Entries = 0;
-	for ([[maybe_unused]] const auto& Entry : std::filesystem::directory_iterator(Project.Path("Saved/a/b")))
-	{
-		++Entries;
-	}
-	EXPECT_EQ(Entries, 1);
+	EXPECT_EQ(NamesIn(Project.Path("Saved/a/b")), std::vector<std::string>{"c.bin"});
+	EXPECT_EQ(NamesIn(FTemporaryFileName::Directory().ToStdString()), std::vector<std::string>{});
 }
 
 TEST(FFileHelperTest, SaveRefusesReadOnlyTargetAndKeepsIt)
@@ -88,7 +84,8 @@ TEST(FFileHelperTest, SaveRefusesReadOnlyTargetAndKeepsIt)
 }
 
 // The temporary file's name is short whatever the target's, so a target of the longest name a folder allows
-// (255 bytes) can be saved, and one that an interrupted save left is replaced by the next save of that target.
+// (255 bytes) can be saved, and the one that an interrupted save left is replaced by the next save of that
+// target.
 TEST(FFileHelperTest, LongestNamesSaveAndTheNextSaveRemovesWhatAnInterruptedOneLeft)
 {
 	FTestProject Project;
@@ -103,4 +100,5 @@ TEST(FFileHelperTest, LongestNamesSaveAndTheNextSaveRemovesWhatAnInterruptedOneL
 	ASSERT_TRUE(FFileHelper::SaveStringToFile("second", Target.c_str()));
 	EXPECT_EQ(FTestProject::ReadFile(Target), "second");
 	EXPECT_EQ(NamesIn(Folder), (std::vector<std::string>{"list.json", Longest}));
+	EXPECT_EQ(NamesIn(FTemporaryFileName::Directory().ToStdString()), std::vector<std::string>{});
 }

@@ -1,11 +1,14 @@
 #include "HAL/FileManager.h"
-#include "HAL/TemporaryFileName.h"
+#include "HAL/PlatformFileManager.h"
+#include "Misc/FileHelper.h"
 #include "TestProject.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace
@@ -19,6 +22,20 @@ std::vector<std::string> Sorted(const TArray<FString>& Names)
 	}
 	std::sort(Result.begin(), Result.end());
 	return Result;
+}
+
+// ".corv-<FNV-1a of Name>.tmp": the name of a temporary file that a scheme naming them after the target's
+// bare name would give, which a user's file may hold all the same.
+std::string TemporaryLikeNameOf(const std::string& Name)
+{
+	uint64_t Hash = 14695981039346656037ull;
+	for (const char Character : Name)
+	{
+		Hash = (Hash ^ static_cast<unsigned char>(Character)) * 1099511628211ull;
+	}
+	char Digits[17];
+	std::snprintf(Digits, sizeof(Digits), "%016llx", static_cast<unsigned long long>(Hash));
+	return std::string(".corv-") + Digits + ".tmp";
 }
 
 int EntriesIn(const std::string& Folder)
@@ -86,24 +103,88 @@ TEST(IFileManagerTest, CopyReplacesCreatesFoldersAndRefusesWhatItMustNot)
 	EXPECT_FALSE(FTestProject::Exists(Project.BaseDir() + "rel")) << "a relative path must not resolve elsewhere";
 }
 
-TEST(IFileManagerTest, CopyWithReadOnlyOverrideAndAttributes)
+TEST(IFileManagerTest, CopyWithReadOnlyOverride)
 {
 	FTestProject Project;
 	const std::string Source = Project.Path("tool.sh");
 	FTestProject::WriteFile(Source, "#!/bin/sh\n");
-	::chmod(Source.c_str(), 0750);
 	const std::string Locked = Project.Path("locked.sh");
 	FTestProject::WriteFile(Locked, "old");
 	::chmod(Locked.c_str(), 0444);
 
 	EXPECT_EQ(IFileManager::Get().Copy(Locked.c_str(), Source.c_str(), true, true), COPY_OK);
 	EXPECT_EQ(FTestProject::ReadFile(Locked), "#!/bin/sh\n");
+}
 
-	const std::string WithMode = Project.Path("withmode.sh");
-	ASSERT_EQ(IFileManager::Get().Copy(WithMode.c_str(), Source.c_str(), true, false, true), COPY_OK);
-	struct stat Info;
-	ASSERT_EQ(::stat(WithMode.c_str(), &Info), 0);
-	EXPECT_EQ(Info.st_mode & 0777, 0750u);
+// A copy has exactly the source's permission bits, whatever the umask (a wide one lets the temporary file
+// be made readable by everyone), with attributes or without; attributes add the source's times.
+TEST(IFileManagerTest, CopyKeepsThePermissionBitsAndWithAttributesTheTimes)
+{
+	FTestProject Project;
+	const struct timespec Past[2] = {{1000000000, 0}, {1100000000, 0}};
+	struct FCase
+	{
+		mode_t Mode;
+		mode_t Umask;
+		bool bAttributes;
+	};
+	const FCase Cases[] = {
+		{0600, 022, false}, {0600, 0, false}, {0600, 0, true}, {0640, 077, false}, {0750, 022, true},
+		{0444, 022, false}, {0777, 077, false}, {0000, 0, true},
+	};
+	int32 Index = 0;
+	for (const FCase& Case : Cases)
+	{
+		const std::string Name = "mode " + std::to_string(Case.Mode) + ", umask " + std::to_string(Case.Umask) +
+			(Case.bAttributes ? ", with attributes" : "");
+		const std::string Source = Project.Path("modes/source-" + std::to_string(Index));
+		const std::string Copy = Project.Path("modes/copies/copy-" + std::to_string(Index++));
+		FTestProject::WriteFile(Source, "the user's records");
+		::chmod(Source.c_str(), Case.Mode);
+		::utimensat(AT_FDCWD, Source.c_str(), Past, 0);
+
+		const mode_t Previous = ::umask(Case.Umask);
+		const ECopyResult Result = IFileManager::Get().Copy(Copy.c_str(), Source.c_str(), true, false, Case.bAttributes);
+		::umask(Previous);
+		ASSERT_EQ(Result, COPY_OK) << Name;
+		struct stat Info;
+		ASSERT_EQ(::stat(Copy.c_str(), &Info), 0) << Name;
+		EXPECT_EQ(Info.st_mode & 07777, Case.Mode) << Name;
+		EXPECT_EQ(Info.st_mtim.tv_sec == Past[1].tv_sec, Case.bAttributes) << Name;
+		EXPECT_EQ(Info.st_atim.tv_sec == Past[0].tv_sec, Case.bAttributes) << Name;
+		EXPECT_EQ(FTestProject::ReadFile(Copy), "the user's records") << Name;
+	}
+}
+
+// The kernel copies within a file system and across two (where it copies through a buffer); either way
+// every byte arrives, for an empty file as for one far larger than any buffer.
+TEST(IFileManagerTest, CopyIsByteExactWithinAndAcrossFileSystems)
+{
+	FTestProject Project;
+	std::vector<std::string> Folders = {Project.Path("within/")};
+	std::string Shared = "/dev/shm/corv-test-XXXXXX";
+	if (::mkdtemp(Shared.data()))
+	{
+		Folders.push_back(Shared + "/");
+	}
+	std::string Large(3 * 1024 * 1024 + 5, '\0');
+	for (size_t Position = 0; Position < Large.size(); ++Position)
+	{
+		Large[Position] = static_cast<char>((Position * 2654435761u) >> 13);
+	}
+	for (const std::string& Folder : Folders)
+	{
+		for (const std::string& Bytes : {std::string(), std::string("x"), Large})
+		{
+			const std::string Name = Folder + " " + std::to_string(Bytes.size()) + " bytes";
+			const std::string Source = Folder + "source.bin";
+			const std::string Copy = Project.Path("copies/copy.bin");
+			FTestProject::WriteFile(Source, Bytes);
+			ASSERT_EQ(IFileManager::Get().Copy(Copy.c_str(), Source.c_str()), COPY_OK) << Name;
+			EXPECT_TRUE(FTestProject::ReadFile(Copy) == Bytes) << Name;
+		}
+	}
+	std::filesystem::remove_all(Shared);
 }
 
 TEST(IFileManagerTest, DirectoryExistsOnlyForFolders)
@@ -247,37 +328,48 @@ TEST(IFileManagerTest, FindFilesRecursiveEntersLinkedFoldersOnce)
 		<< "a link to a folder is listed as a folder wherever it is met; a folder listed before is not entered again";
 }
 
-// What an interrupted write left behind (and the temporary of a write in flight) is never data: neither find
-// reports it, whatever the wildcard; names that only look alike are listed as usual.
-TEST(IFileManagerTest, FindsNeverReportTemporaryFilesOfWrites)
+// A name on the disk is taken as it is: a file "a\\b.db" beside a folder "a" holding "b.db" is listed, read,
+// copied and deleted as itself, and names like those of temporary files are data like any other.
+TEST(IFileManagerTest, NamesAreTakenAsTheyAre)
 {
 	FTestProject Project;
-	const std::string Root = Project.Path("tree/");
-	for (const std::string& File : {Root + "a.db", Root + "deep/b.db"})
-	{
-		FTestProject::WriteFile(File, "data");
-		FTestProject::WriteFile(*FTemporaryFileName::For(FString(File)), "half of a write");
-	}
-	const std::string Upper = ".corv-0123456789ABCDEF.tmp";
-	const std::string Short = ".corv-0123456789abcde.tmp";
-	const std::string Prefixed = "x.corv-0123456789abcdef.tmp";
-	const std::string Extended = ".corv-0123456789abcdef.tmp.db";
-	for (const std::string& Name : {Upper, Short, Prefixed, Extended})
-	{
-		FTestProject::WriteFile(Root + Name, "");
-	}
+	const std::string Root = Project.Path("names/");
+	FTestProject::WriteFile(Root + "a/b.db", "inner");
+	FTestProject::WriteFile(Root + "a\\b.db", "outer");
+	const std::string Hidden = ".corv-0123456789abcdef.tmp";
+	const std::string Hashed = "0123456789abcdef.tmp";
+	FTestProject::WriteFile(Root + Hidden, "hidden");
+	FTestProject::WriteFile(Root + Hashed, "hashed");
+	IFileManager& FileManager = IFileManager::Get();
 
 	TArray<FString> Names;
-	IFileManager::Get().FindFiles(Names, (Root + "*").c_str(), true, true);
-	EXPECT_EQ(Sorted(Names), (std::vector<std::string>{Upper, Short, Extended, "a.db", "deep", Prefixed}));
-	TArray<FString> Temporaries;
-	IFileManager::Get().FindFiles(Temporaries, (Root + ".corv-*.tmp").c_str(), true, false);
-	EXPECT_EQ(Sorted(Temporaries), (std::vector<std::string>{Upper, Short}));
-
+	FileManager.FindFiles(Names, (Root + "*").c_str(), true, false);
+	EXPECT_EQ(Sorted(Names), (std::vector<std::string>{Hidden, Hashed, "a\\b.db"}));
+	TArray<FString> Matches;
+	FileManager.FindFiles(Matches, (Root + "a\\*").c_str(), true, true);
+	EXPECT_EQ(Sorted(Matches), std::vector<std::string>{"a\\b.db"}) << "\"a\\*\" is a wildcard in the folder itself";
 	TArray<FString> Paths;
-	IFileManager::Get().FindFilesRecursive(Paths, Root.c_str(), "*", true, false);
-	EXPECT_EQ(Sorted(Paths),
-		(std::vector<std::string>{Root + Upper, Root + Short, Root + Extended, Root + "a.db", Root + "deep/b.db", Root + Prefixed}));
-	IFileManager::Get().FindFilesRecursive(Paths, Root.c_str(), "*.tmp", true, false);
-	EXPECT_EQ(Sorted(Paths), (std::vector<std::string>{Root + Upper, Root + Short, Root + Prefixed}));
+	FileManager.FindFilesRecursive(Paths, Root.c_str(), "*", true, false);
+	EXPECT_EQ(Sorted(Paths), (std::vector<std::string>{Root + Hidden, Root + Hashed, Root + "a/b.db", Root + "a\\b.db"}));
+	FileManager.FindFilesRecursive(Paths, Root.c_str(), "*.tmp", true, false);
+	EXPECT_EQ(Sorted(Paths), (std::vector<std::string>{Root + Hidden, Root + Hashed}));
+
+	FString Text;
+	EXPECT_TRUE(FFileHelper::LoadFileToString(Text, "../../../corvessa/names/a\\b.db"));
+	EXPECT_EQ(Text.ToStdString(), "outer");
+	EXPECT_FALSE(FileManager.DirectoryExists((Root + "a\\").c_str()));
+	EXPECT_EQ(FileManager.Copy(Project.Path("copy/a\\b.db").c_str(), (Root + "a\\b.db").c_str()), COPY_OK);
+	EXPECT_EQ(FTestProject::Names(Project.Path("copy")), std::vector<std::string>{"a\\b.db"});
+	EXPECT_EQ(FTestProject::ReadFile(Project.Path("copy/a\\b.db")), "outer");
+	EXPECT_EQ(FileManager.Copy((Project.Path("copy/") + Hidden).c_str(), (Root + Hidden).c_str()), COPY_OK);
+	EXPECT_EQ(FTestProject::ReadFile(Project.Path("copy/") + Hidden), "hidden");
+	const std::string LookAlike = Project.Path("copy/") + TemporaryLikeNameOf("b.db");
+	FTestProject::WriteFile(LookAlike, "a user's file");
+	EXPECT_EQ(FileManager.Copy(Project.Path("copy/b.db").c_str(), (Root + "a/b.db").c_str()), COPY_OK);
+	EXPECT_EQ(FTestProject::ReadFile(LookAlike), "a user's file") << "a copy removes no file but its own temporary";
+
+	IPlatformFile& PlatformFile = FPlatformFileManager::Get().GetPlatformFile();
+	EXPECT_TRUE(PlatformFile.DeleteFile((Root + "a\\b.db").c_str()));
+	EXPECT_EQ(FTestProject::Names(Root), (std::vector<std::string>{Hidden, Hashed, "a"}));
+	EXPECT_EQ(FTestProject::ReadFile(Root + "a/b.db"), "inner");
 }

@@ -1,5 +1,6 @@
 // Only regular files are read: a FIFO, a socket, a device or a folder fails at once, never waits.
 #include "HAL/FileManager.h"
+#include "HAL/PlatformFileManager.h"
 #include "Misc/FileHelper.h"
 #include "TestFifo.h"
 #include "TestProject.h"
@@ -58,4 +59,40 @@ TEST(NonRegularFileTest, LoadsAndCopiesFailAtOnce)
 		EXPECT_FALSE(FTestProject::Exists(Copy)) << Path;
 	}
 	EXPECT_FALSE(Fifo.WasWaitedOn()) << "a FIFO was opened for reading and waited for a writer";
+}
+
+TEST(NonRegularFileTest, FileExistsOnlyForRegularFiles)
+{
+	FTestProject Project;
+	const FTestFifo Fifo(Project.Path("kinds/fifo"));
+	const FSocketFile Socket(Project.Path("kinds/socket"));
+	FTestProject::WriteFile(Project.Path("kinds/file"), "x");
+	std::filesystem::create_directories(Project.Path("kinds/folder"));
+	std::filesystem::create_symlink(Project.Path("kinds/file"), Project.Path("kinds/link-to-file"));
+	std::filesystem::create_symlink(Project.Path("kinds/fifo"), Project.Path("kinds/link-to-fifo"));
+	std::filesystem::create_symlink(Project.Path("kinds/gone"), Project.Path("kinds/dangling"));
+
+	struct FCase
+	{
+		std::string Path;
+		bool bExists;
+	};
+	const FCase Cases[] = {
+		{Project.Path("kinds/file"), true},
+		{"../../../corvessa/kinds/file", true},
+		{Project.Path("kinds/link-to-file"), true},
+		{Project.Path("kinds/fifo"), false},
+		{Project.Path("kinds/link-to-fifo"), false},
+		{Project.Path("kinds/socket"), false},
+		{"/dev/null", false},
+		{Project.Path("kinds/folder"), false},
+		{Project.Path("kinds/dangling"), false},
+		{Project.Path("kinds/missing"), false},
+		{Project.Path("kinds/file/below"), false},
+	};
+	for (const FCase& Case : Cases)
+	{
+		EXPECT_EQ(FPlatformFileManager::Get().GetPlatformFile().FileExists(Case.Path.c_str()), Case.bExists) << Case.Path;
+	}
+	EXPECT_FALSE(Fifo.WasWaitedOn());
 }

@@ -1,6 +1,8 @@
 #include "HAL/AtomicFileWriter.h"
+#include "HAL/TemporaryFileName.h"
 #include "HttpTestFixture.h"
 #include "LogCapture.h"
+#include "TestProject.h"
 
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -62,7 +64,8 @@ int PeerPort(int Descriptor)
 
 TEST_F(FHttpTest, StreamedBodyLargerThanAnyBufferArrivesWholeAndIsNotHeld)
 {
-	const std::filesystem::path Target = Root / "saved" / "big.bin";
+	const FTestProject Project;
+	const std::filesystem::path Target = Project.Path("Saved/big.bin");
 	auto Writer = std::make_shared<FAtomicFileWriter>(FString(Target.string()));
 	auto Outcome = std::make_shared<FOutcome>();
 	TSharedRef<IHttpRequest> Request = MakeGet(Server->Url("big.bin"));
@@ -78,7 +81,7 @@ TEST_F(FHttpTest, StreamedBodyLargerThanAnyBufferArrivesWholeAndIsNotHeld)
 	EXPECT_FALSE(std::filesystem::exists(Target)) << "nothing stands at the target before the commit";
 	ASSERT_TRUE(Writer->Commit());
 	EXPECT_TRUE(ReadAll(Target) == BigBody) << std::filesystem::file_size(Target) << " bytes";
-	EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Target.parent_path()), {}), 1)
+	EXPECT_EQ(FTestProject::Names(FTemporaryFileName::Directory().ToStdString()), std::vector<std::string>{})
 		<< "the temporary file is gone";
 }
 

@@ -230,10 +230,12 @@ TEST(FileOperationsTest, FindsAllfileInBothModes)
 	}
 	FTestProject::WriteFile(Project.Path("Data.txt"), "");
 	FTestProject::WriteFile(Project.Path("Database.bin"), "");
-	// What interrupted saves left is never listed, in either mode.
+	// Names on the disk are listed as they are, in either mode: one named like a temporary file, one holding
+	// "\\" beside the folder of the name before it.
+	FTestProject::WriteFile(Data + "/.corv-0123456789abcdef.tmp", "");
+	FTestProject::WriteFile(Data + "/sub\\d.json", "");
+	// What interrupted saves left is in the temporary folder, never below a listed one.
 	FTestProject::WriteFile(*FTemporaryFileName::For(FString(Data + "/a.json")), "");
-	FTestProject::WriteFile(*FTemporaryFileName::For(FString(Data + "/sub/d.json")), "");
-	FTestProject::WriteFile(*FTemporaryFileName::For(FString(Project.Path("Data.txt"))), "");
 
 	struct FCase
 	{
@@ -245,10 +247,11 @@ TEST(FileOperationsTest, FindsAllfileInBothModes)
 	};
 	const FCase Cases[] = {
 		{"tree, every file", Data, "*", true,
-			{Data + "/B.JSON", Data + "/a.json", Data + "/c.txt", Data + "/sub/d.json", Data + "/sub/deeper/e.json"}},
+			{Data + "/.corv-0123456789abcdef.tmp", Data + "/B.JSON", Data + "/a.json", Data + "/c.txt", Data + "/sub/d.json",
+				Data + "/sub/deeper/e.json", Data + "/sub\\d.json"}},
 		{"tree from a relative path, one extension in any case, full paths", "../../../corvessa/Data/", "*.json", true,
-			{Data + "/B.JSON", Data + "/a.json", Data + "/sub/d.json", Data + "/sub/deeper/e.json"}},
-		{"folder, one extension in any case", Data + "/", "*.json", false, {"B.JSON", "a.json"}},
+			{Data + "/B.JSON", Data + "/a.json", Data + "/sub/d.json", Data + "/sub/deeper/e.json", Data + "/sub\\d.json"}},
+		{"folder, one extension in any case", Data + "/", "*.json", false, {"B.JSON", "a.json", "sub\\d.json"}},
 		{"folder without closing slash lists the parent by prefix", Data, "*", false, {"Data.txt", "Database.bin"}},
 		{"tree, empty filter", Data, "", true, {}},
 		{"folder, empty filter", Data + "/", "", false, {}},
@@ -299,7 +302,7 @@ TEST(FileOperationsTest, FindsSomethingTakesTheShallowestMatch)
 	FTestProject::WriteFile(Project.Path("Mirror/a/c/d/target.bin"), "");
 	FTestProject::WriteFile(Project.Path("Mirror/b/target.bin"), "");
 	std::filesystem::create_directories(Project.Path("Find/folder.bin"));
-	// A left-over temporary file at the top is no match, not even for "*".
+	// A body on its way to a file at the top is in the temporary folder: no match, not even for "*".
 	FTestProject::WriteFile(*FTemporaryFileName::For(FString(Project.Path("Find/target.bin"))), "");
 	const std::string Shallow = Project.Path("Find/a/target.bin");
 

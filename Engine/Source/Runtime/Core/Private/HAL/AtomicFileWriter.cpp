@@ -1,9 +1,9 @@
 #include "HAL/AtomicFileWriter.h"
 
+#include "HAL/FileLocation.h"
 #include "HAL/FileSystemInternal.h"
-#include "Misc/Paths.h"
 
-FAtomicFileWriter::FAtomicFileWriter(const FString& InTarget) : Target(FPaths::ConvertRelativePathToFull(InTarget))
+FAtomicFileWriter::FAtomicFileWriter(const FString& InTarget) : Target(FFileLocation::Resolve(InTarget.View()))
 {
 	FileDescriptor = CorvFileSystem::OpenTemporaryFor(Target, Temporary);
 	if (FileDescriptor < 0)

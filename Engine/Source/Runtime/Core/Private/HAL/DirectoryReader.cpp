@@ -5,13 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-FDirectoryReader::FDirectoryReader(const char* Path) : Stream(::opendir(Path))
+FDirectoryReader::FDirectoryReader(int ParentDescriptor, const char* Name, bool bFollowLink)
 {
-}
-
-FDirectoryReader::FDirectoryReader(int ParentDescriptor, const char* Name)
-{
-	const int Descriptor = ::openat(ParentDescriptor, Name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+	const int Descriptor =
+		::openat(ParentDescriptor, Name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | (bFollowLink ? 0 : O_NOFOLLOW));
 	if (Descriptor >= 0)
 	{
 		Stream = ::fdopendir(Descriptor);

@@ -22,10 +22,9 @@ public:
 		EKind Kind;
 	};
 
-	// Opens a directory by path (a link to a directory is followed).
-	explicit FDirectoryReader(const char* Path);
-	// Opens the directory Name inside the open directory ParentDescriptor without following a link.
-	FDirectoryReader(int ParentDescriptor, const char* Name);
+	// Opens the directory Name inside the open directory ParentDescriptor (a descriptor opened with O_PATH
+	// will do); a link there is followed only with bFollowLink.
+	FDirectoryReader(int ParentDescriptor, const char* Name, bool bFollowLink = false);
 	~FDirectoryReader();
 	FDirectoryReader(const FDirectoryReader&) = delete;
 	FDirectoryReader& operator=(const FDirectoryReader&) = delete;

@@ -1,7 +1,7 @@
 #include "HAL/ExclusiveFileLock.h"
 
+#include "HAL/FileLocation.h"
 #include "HAL/FileSystemInternal.h"
-#include "Misc/Paths.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -16,14 +16,13 @@ FExclusiveFileLock::~FExclusiveFileLock()
 EFileLockResult FExclusiveFileLock::TryAcquire(const FString& Filename)
 {
 	Release();
-	const FString FullPath = FPaths::ConvertRelativePathToFull(Filename);
-	const std::string Path = FullPath.ToStdString();
-	const size_t Slash = Path.find_last_of('/');
-	if (Slash != std::string::npos && Slash > 0 && !CorvFileSystem::MakeDirectoryTree(FString(Path.substr(0, Slash))))
+	const std::string Path = FFileLocation::Resolve(Filename.View());
+	if (!CorvFileSystem::MakeDirectoryTree(FString(Path.substr(0, Path.find_last_of('/') + 1))))
 	{
 		return EFileLockResult::Failed;
 	}
-	const int Descriptor = ::open(Path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+	const FFileLocation At(Path);
+	const int Descriptor = At.IsValid() ? ::openat(At.Folder(), At.Name(), O_RDWR | O_CREAT | O_CLOEXEC, 0666) : -1;
 	if (Descriptor < 0)
 	{
 		return EFileLockResult::Failed;

@@ -1,24 +1,25 @@
 #include "HAL/FileManager.h"
 
 #include "HAL/DirectoryReader.h"
+#include "HAL/FileLocation.h"
 #include "HAL/FileSystemInternal.h"
 #include "HAL/RegularFile.h"
-#include "HAL/TemporaryFileName.h"
-#include "Misc/Paths.h"
 #include "Misc/WildcardString.h"
 
 #include <cerrno>
 #include <deque>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <set>
 #include <string>
 #include <utility>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace
 {
-bool CopyBytes(int From, int To)
+bool CopyThroughBuffer(int From, int To)
 {
 	char Buffer[1 << 16];
 	for (;;)
@@ -40,6 +41,47 @@ bool CopyBytes(int From, int To)
 		{
 			return false;
 		}
+	}
+}
+
+// Copies the whole of From (at its start) into the empty To inside the kernel: a file system that can share
+// the blocks (a reflink) gets the copy at once, any other copies in the kernel without passing the bytes
+// through this process. Where the kernel will not copy between the two (another file system, a kind of file
+// it cannot copy from), the copy goes through a buffer from where the kernel stopped.
+bool CopyContents(int From, int To)
+{
+	if (::ioctl(To, FICLONE, From) == 0)
+	{
+		return true;
+	}
+	constexpr size_t Piece = size_t(1) << 30;
+	for (;;)
+	{
+		const ssize_t Copied = ::copy_file_range(From, nullptr, To, nullptr, Piece, 0);
+		if (Copied > 0)
+		{
+			continue;
+		}
+		if (Copied == 0)
+		{
+			// Some file systems report an end at once for files whose size they cannot tell in advance.
+			struct stat Info;
+			const off_t Position = ::lseek(From, 0, SEEK_CUR);
+			if (::fstat(From, &Info) != 0 || Position < 0)
+			{
+				return false;
+			}
+			return Position >= Info.st_size || CopyThroughBuffer(From, To);
+		}
+		if (errno == EINTR)
+		{
+			continue;
+		}
+		if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)
+		{
+			return CopyThroughBuffer(From, To);
+		}
+		return false;
 	}
 }
 
@@ -93,13 +135,6 @@ bool IsWanted(EFoundKind Kind, bool bFiles, bool bDirectories)
 {
 	return Kind == EFoundKind::File ? bFiles : (Kind != EFoundKind::Nothing && bDirectories);
 }
-
-// The temporary file of a write in flight, or one that a cut-off write left behind, is not data: no listing
-// reports it, so nothing copies, moves or counts it.
-bool IsListed(const FDirectoryReader::FEntry& Entry)
-{
-	return !FTemporaryFileName::IsTemporary(Entry.Name);
-}
 }
 
 IFileManager& IFileManager::Get()
@@ -111,16 +146,15 @@ IFileManager& IFileManager::Get()
 ECopyResult IFileManager::Copy(const TCHAR* Dest, const TCHAR* Src, bool bReplace, bool bEvenIfReadOnly,
 	bool bAttributes, FCopyProgress*, EFileRead, EFileWrite)
 {
-	const FString FullSrc = FPaths::ConvertRelativePathToFull(Src);
-	const FString FullDest = FPaths::ConvertRelativePathToFull(Dest);
-	const FRegularFile Source(*FullSrc);
+	const FRegularFile Source(Src);
 	if (!Source.IsOpen())
 	{
 		return COPY_Fail;
 	}
 	const struct stat& SourceInfo = Source.Info();
+	const FFileLocation DestAt(Dest);
 	struct stat DestInfo;
-	if (::stat(*FullDest, &DestInfo) == 0)
+	if (DestAt.IsValid() && ::fstatat(DestAt.Folder(), DestAt.Name(), &DestInfo, 0) == 0)
 	{
 		const bool bSameFile = DestInfo.st_dev == SourceInfo.st_dev && DestInfo.st_ino == SourceInfo.st_ino;
 		if (bSameFile || !bReplace)
@@ -129,35 +163,39 @@ ECopyResult IFileManager::Copy(const TCHAR* Dest, const TCHAR* Src, bool bReplac
 		}
 		if (bEvenIfReadOnly && (DestInfo.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
 		{
-			::chmod(*FullDest, DestInfo.st_mode | S_IWUSR);
+			::fchmodat(DestAt.Folder(), DestAt.Name(), DestInfo.st_mode | S_IWUSR, 0);
 		}
 	}
-	const bool bCopied = CorvFileSystem::WriteFileAtomically(FullDest, [&](int Target) {
-		return CopyBytes(Source.Descriptor(), Target) && (!bAttributes || ::fchmod(Target, SourceInfo.st_mode & 07777) == 0);
+	// The mode is set before any byte is written, so the copy is never readable by more users than Src.
+	const bool bCopied = CorvFileSystem::WriteFileAtomically(FString(Dest), [&](int Target) {
+		const struct timespec Times[2] = {SourceInfo.st_atim, SourceInfo.st_mtim};
+		return ::fchmod(Target, SourceInfo.st_mode & 0777) == 0 && CopyContents(Source.Descriptor(), Target) &&
+			(!bAttributes || ::futimens(Target, Times) == 0);
 	});
 	return bCopied ? COPY_OK : COPY_Fail;
 }
 
 bool IFileManager::DirectoryExists(const TCHAR* Directory)
 {
+	const FFileLocation At(Directory ? Directory : "");
 	struct stat Info;
-	return ::stat(*FPaths::ConvertRelativePathToFull(Directory), &Info) == 0 && S_ISDIR(Info.st_mode);
+	return At.IsValid() && ::fstatat(At.Folder(), At.Name(), &Info, 0) == 0 && S_ISDIR(Info.st_mode);
 }
 
 void IFileManager::FindFiles(TArray<FString>& FoundFiles, const TCHAR* Pattern, bool bFiles, bool bDirectories)
 {
 	const std::string_view PatternText(Pattern ? Pattern : "");
-	const size_t Separator = PatternText.find_last_of("/\\");
+	const size_t Separator = PatternText.find_last_of('/');
 	const std::string_view Folder = Separator == std::string_view::npos ? std::string_view() : PatternText.substr(0, Separator + 1);
 	const std::string_view Wildcard =
 		FWildcardString::FileNamePattern(Separator == std::string_view::npos ? PatternText : PatternText.substr(Separator + 1));
 
-	FDirectoryReader Reader(*FPaths::ConvertRelativePathToFull(FString(Folder)));
+	const FFileLocation At(Folder);
+	FDirectoryReader Reader(At.Folder(), At.Name(), true);
 	FDirectoryReader::FEntry Entry;
 	while (Reader.Next(Entry))
 	{
-		if (IsListed(Entry) && FWildcardString::IsMatch(Wildcard, Entry.Name) &&
-			IsWanted(Classify(Reader, Entry), bFiles, bDirectories))
+		if (FWildcardString::IsMatch(Wildcard, Entry.Name) && IsWanted(Classify(Reader, Entry), bFiles, bDirectories))
 		{
 			FoundFiles.Add(FString(Entry.Name));
 		}
@@ -173,23 +211,25 @@ void IFileManager::FindFilesRecursive(TArray<FString>& FileNames, const TCHAR* S
 	}
 	const std::string_view Wildcard = FWildcardString::FileNamePattern(Filename ? Filename : "");
 	std::string Prefix(StartDirectory ? StartDirectory : "");
-	if (!Prefix.empty() && Prefix.back() != '/' && Prefix.back() != '\\')
+	if (!Prefix.empty() && Prefix.back() != '/')
 	{
 		Prefix += '/';
 	}
-	// Prefix ends in a separator (or is empty, naming the executable's folder), so Root ends in "/".
-	const std::string Root = FPaths::ConvertRelativePathToFull(FString(Prefix)).ToStdString();
 
 	// Folders still to list, as paths below the start folder ending in "/": a queue, so every folder of one
-	// level is listed before any folder of the next. A link to a folder is entered by its own path, and a
-	// folder is listed once, under the first (shallowest) path that reaches it.
+	// level is listed before any folder of the next. Each is opened from the start folder's descriptor, so
+	// no full path is ever built and a folder at any depth is reached. A link to a folder is entered by its
+	// own path, and a folder is listed once, under the first (shallowest) path that reaches it.
+	const FFileLocation StartAt(Prefix);
+	const FDirectoryReader Start(StartAt.Folder(), StartAt.Name(), true);
 	std::deque<std::string> Pending{std::string()};
 	FVisitedFolders Visited;
 	while (!Pending.empty())
 	{
 		const std::string Below = std::move(Pending.front());
 		Pending.pop_front();
-		FDirectoryReader Reader((Root + Below).c_str());
+		const FFileLocation At(Start.IsOpen() ? Start.Descriptor() : -1, Below);
+		FDirectoryReader Reader(At.Folder(), At.Name(), true);
 		if (!Visited.FirstVisit(Reader))
 		{
 			continue;
@@ -198,7 +238,7 @@ void IFileManager::FindFilesRecursive(TArray<FString>& FileNames, const TCHAR* S
 		while (Reader.Next(Entry))
 		{
 			const EFoundKind Kind = Classify(Reader, Entry);
-			if (IsWanted(Kind, bFiles, bDirectories) && IsListed(Entry) && FWildcardString::IsMatch(Wildcard, Entry.Name))
+			if (IsWanted(Kind, bFiles, bDirectories) && FWildcardString::IsMatch(Wildcard, Entry.Name))
 			{
 				std::string Match;
 				Match.reserve(Prefix.size() + Below.size() + 64);

@@ -1,37 +1,126 @@
 #include "HAL/FileSystemInternal.h"
 
+#include "HAL/FileLocation.h"
 #include "HAL/TemporaryFileName.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace CorvFileSystem
 {
+namespace
+{
+// One open folder, closed by the destructor.
+class FFolderDescriptor
+{
+public:
+	explicit FFolderDescriptor(int InDescriptor) : Descriptor(InDescriptor) {}
+	~FFolderDescriptor() { Reset(-1); }
+	FFolderDescriptor(const FFolderDescriptor&) = delete;
+	FFolderDescriptor& operator=(const FFolderDescriptor&) = delete;
+
+	int Get() const { return Descriptor; }
+	void Reset(int NewDescriptor)
+	{
+		if (Descriptor >= 0)
+		{
+			::close(Descriptor);
+		}
+		Descriptor = NewDescriptor;
+	}
+
+private:
+	int Descriptor;
+};
+
+std::string FolderOf(const std::string& Path)
+{
+	return Path.substr(0, Path.find_last_of('/') + 1);
+}
+
+// Flushes a folder's entries (a rename in it) to the disk.
+bool SyncDirectory(const std::string& Directory)
+{
+	const FFileLocation At(Directory);
+	const FFolderDescriptor Folder(At.IsValid() ? ::openat(At.Folder(), At.Name(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1);
+	return Folder.Get() >= 0 && ::fsync(Folder.Get()) == 0;
+}
+
+// True when a rename from one folder into the other stays on one mount (a bind mount of the same file
+// system counts as another: the kernel refuses a rename across it as across file systems).
+bool OnOneMount(const std::string& First, const std::string& Second)
+{
+	struct statx Status[2];
+	const std::string* Paths[2] = {&First, &Second};
+	for (int Index = 0; Index < 2; ++Index)
+	{
+		const FFileLocation At(*Paths[Index]);
+		if (!At.IsValid() || ::statx(At.Folder(), At.Name(), 0, STATX_MNT_ID, &Status[Index]) != 0)
+		{
+			return false;
+		}
+	}
+	if ((Status[0].stx_mask & Status[1].stx_mask & STATX_MNT_ID) != 0)
+	{
+		return Status[0].stx_mnt_id == Status[1].stx_mnt_id;
+	}
+	return Status[0].stx_dev_major == Status[1].stx_dev_major && Status[0].stx_dev_minor == Status[1].stx_dev_minor;
+}
+
+// Beside the target, the temporary takes a name that nothing there holds yet (the create is exclusive), so
+// no file of the folder is replaced or removed for it.
+int OpenBesideTarget(const std::string& TargetPath, std::string& OutTemporary)
+{
+	constexpr int32 Attempts = 1000;
+	for (int32 Attempt = 0; Attempt < Attempts; ++Attempt)
+	{
+		OutTemporary = FTemporaryFileName::BesideTarget(FString(TargetPath), Attempt).ToStdString();
+		const FFileLocation At(OutTemporary);
+		const int Descriptor =
+			At.IsValid() ? ::openat(At.Folder(), At.Name(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666) : -1;
+		if (Descriptor >= 0 || errno != EEXIST)
+		{
+			return Descriptor;
+		}
+	}
+	return -1;
+}
+}
+
 bool MakeDirectoryTree(const FString& Directory)
 {
-	std::string Path = Directory.ToStdString();
-	while (Path.size() > 1 && Path.back() == '/')
-	{
-		Path.pop_back();
-	}
-	if (Path.empty())
-	{
-		return false;
-	}
+	const std::string Path = FFileLocation::Resolve(Directory.View());
 	struct stat Info;
-	if (::stat(Path.c_str(), &Info) == 0)
+	if (Path.size() < PATH_MAX && ::stat(Path.c_str(), &Info) == 0)
 	{
 		return S_ISDIR(Info.st_mode);
 	}
-	const size_t Slash = Path.find_last_of('/');
-	if (Slash != std::string::npos && Slash > 0 && !MakeDirectoryTree(FString(Path.substr(0, Slash))))
+	// Folder by folder from the root, each opened from its parent, so that a tree of any depth is made.
+	FFolderDescriptor Current(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+	size_t Start = 0;
+	while (Current.Get() >= 0 && Start < Path.size())
 	{
-		return false;
+		const size_t End = std::min(Path.find('/', Start), Path.size());
+		const std::string Name = Path.substr(Start, End - Start);
+		Start = End + 1;
+		if (Name.empty())
+		{
+			continue;
+		}
+		int Next = ::openat(Current.Get(), Name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+		if (Next < 0 && errno == ENOENT && (::mkdirat(Current.Get(), Name.c_str(), 0777) == 0 || errno == EEXIST))
+		{
+			Next = ::openat(Current.Get(), Name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+		}
+		Current.Reset(Next);
 	}
-	return ::mkdir(Path.c_str(), 0777) == 0 || errno == EEXIST;
+	return Current.Get() >= 0;
 }
 
 bool WriteAll(int FileDescriptor, const void* Data, size_t Size)
@@ -54,42 +143,37 @@ bool WriteAll(int FileDescriptor, const void* Data, size_t Size)
 	return true;
 }
 
-namespace
-{
-// Flushes a folder's entries (a rename in it) to the disk.
-bool SyncDirectory(const std::string& Directory)
-{
-	const int FileDescriptor = ::open(Directory.empty() ? "/" : Directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-	if (FileDescriptor < 0)
-	{
-		return false;
-	}
-	const bool bSynced = ::fsync(FileDescriptor) == 0;
-	::close(FileDescriptor);
-	return bSynced;
-}
-}
-
 int OpenTemporaryFor(const FString& Target, std::string& OutTemporary)
 {
-	const std::string TargetPath = Target.ToStdString();
-	const size_t Slash = TargetPath.find_last_of('/');
-	if (TargetPath.empty() || TargetPath.back() == '/' ||
-		(Slash != std::string::npos && Slash > 0 && !MakeDirectoryTree(FString(TargetPath.substr(0, Slash)))))
+	const std::string TargetPath = FFileLocation::Resolve(Target.View());
+	const std::string TargetFolder = FolderOf(TargetPath);
+	if (TargetPath.back() == '/' || !MakeDirectoryTree(FString(TargetFolder)))
 	{
 		return -1;
 	}
 	// A read-only target (no write bit, also for root) is not replaced: the rename would ignore its mode.
+	const FFileLocation TargetAt(TargetPath);
 	struct stat Existing;
-	if (::stat(TargetPath.c_str(), &Existing) == 0 &&
-		(S_ISDIR(Existing.st_mode) || (Existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0))
+	if (!TargetAt.IsValid() ||
+		(::fstatat(TargetAt.Folder(), TargetAt.Name(), &Existing, 0) == 0 &&
+			(S_ISDIR(Existing.st_mode) || (Existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)))
 	{
 		return -1;
 	}
+	const FString TemporaryFolder = FTemporaryFileName::Directory();
+	if (!MakeDirectoryTree(TemporaryFolder))
+	{
+		return -1;
+	}
+	if (!OnOneMount(TemporaryFolder.ToStdString(), TargetFolder))
+	{
+		return OpenBesideTarget(TargetPath, OutTemporary);
+	}
 	// The temporary's name follows from the target's, so one that an interrupted write left goes first.
-	OutTemporary = FTemporaryFileName::For(Target).ToStdString();
-	::unlink(OutTemporary.c_str());
-	return ::open(OutTemporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+	OutTemporary = FTemporaryFileName::For(FString(TargetPath)).ToStdString();
+	const FFileLocation TemporaryAt(OutTemporary);
+	::unlinkat(TemporaryAt.Folder(), TemporaryAt.Name(), 0);
+	return ::openat(TemporaryAt.Folder(), TemporaryAt.Name(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 }
 
 bool FinishTemporary(
@@ -97,18 +181,16 @@ bool FinishTemporary(
 {
 	bWritten = bWritten && (!bDurable || ::fsync(FileDescriptor) == 0);
 	const bool bClosed = ::close(FileDescriptor) == 0;
-	if (!bWritten || !bClosed || ::rename(Temporary.c_str(), *Target) != 0)
+	const std::string TargetPath = FFileLocation::Resolve(Target.View());
+	const FFileLocation TemporaryAt(Temporary);
+	const FFileLocation TargetAt(TargetPath);
+	if (!bWritten || !bClosed || !TargetAt.IsValid() ||
+		::renameat(TemporaryAt.Folder(), TemporaryAt.Name(), TargetAt.Folder(), TargetAt.Name()) != 0)
 	{
-		::unlink(Temporary.c_str());
+		::unlinkat(TemporaryAt.Folder(), TemporaryAt.Name(), 0);
 		return false;
 	}
-	if (!bDurable)
-	{
-		return true;
-	}
-	const std::string TargetPath = Target.ToStdString();
-	const size_t Slash = TargetPath.find_last_of('/');
-	return SyncDirectory(TargetPath.substr(0, Slash == std::string::npos ? 0 : Slash));
+	return !bDurable || SyncDirectory(FolderOf(TargetPath));
 }
 
 bool WriteFileAtomically(const FString& Target, const std::function<bool(int FileDescriptor)>& Writer, bool bDurable)

@@ -1,8 +1,9 @@
 #include "HAL/PlatformFile.h"
 
 #include "HAL/DirectoryReader.h"
-#include "Misc/Paths.h"
+#include "HAL/FileLocation.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -11,7 +12,8 @@
 namespace
 {
 // Empties and removes the folder Name inside ParentDescriptor, working through descriptors so that a link
-// met on the way is removed itself and never followed out of the tree.
+// met on the way is removed itself and never followed out of the tree. Goes on past an entry that cannot
+// be deleted; the caller judges by what is left.
 void DeleteTreeAt(int ParentDescriptor, const char* Name)
 {
 	{
@@ -40,52 +42,75 @@ std::string WithoutClosingSlash(std::string Path)
 	}
 	return Path;
 }
-}
 
-bool IPlatformFile::DeleteFile(const TCHAR* Filename)
+bool IsNothingAt(const FFileLocation& At)
 {
-	const FString Full = FPaths::ConvertRelativePathToFull(Filename);
 	struct stat Info;
-	return ::lstat(*Full, &Info) == 0 && !S_ISDIR(Info.st_mode) && ::unlink(*Full) == 0;
-}
-
-bool IPlatformFile::DeleteDirectoryRecursively(const TCHAR* Directory)
-{
-	const std::string Full = WithoutClosingSlash(FPaths::ConvertRelativePathToFull(Directory).ToStdString());
-	struct stat Info;
-	if (::lstat(Full.c_str(), &Info) == 0 && S_ISDIR(Info.st_mode))
+	if (At.IsValid() && ::fstatat(At.Folder(), At.Name(), &Info, AT_SYMLINK_NOFOLLOW) == 0)
 	{
-		DeleteTreeAt(AT_FDCWD, Full.c_str());
+		return false;
 	}
-	return ::stat(Full.c_str(), &Info) != 0 || !S_ISDIR(Info.st_mode);
+	return errno == ENOENT || errno == ENOTDIR;
+}
 }
 
 bool IPlatformFile::FileExists(const TCHAR* Filename)
 {
+	const FFileLocation At(Filename);
 	struct stat Info;
-	return ::stat(*FPaths::ConvertRelativePathToFull(Filename), &Info) == 0 && S_ISREG(Info.st_mode);
+	return At.IsValid() && ::fstatat(At.Folder(), At.Name(), &Info, 0) == 0 && S_ISREG(Info.st_mode);
+}
+
+bool IPlatformFile::DeleteFile(const TCHAR* Filename)
+{
+	const FFileLocation At(Filename);
+	struct stat Info;
+	return At.IsValid() && ::fstatat(At.Folder(), At.Name(), &Info, AT_SYMLINK_NOFOLLOW) == 0 &&
+		!S_ISDIR(Info.st_mode) && ::unlinkat(At.Folder(), At.Name(), 0) == 0;
 }
 
 bool IPlatformFile::MoveFile(const TCHAR* To, const TCHAR* From)
 {
-	return ::rename(*FPaths::ConvertRelativePathToFull(From), *FPaths::ConvertRelativePathToFull(To)) == 0;
+	const FFileLocation FromAt(From);
+	const FFileLocation ToAt(To);
+	return FromAt.IsValid() && ToAt.IsValid() &&
+		::renameat(FromAt.Folder(), FromAt.Name(), ToAt.Folder(), ToAt.Name()) == 0;
+}
+
+bool IPlatformFile::DeleteDirectoryRecursively(const TCHAR* Directory)
+{
+	const FFileLocation At(WithoutClosingSlash(FFileLocation::Resolve(Directory)));
+	struct stat Info;
+	if (At.IsValid() && ::fstatat(At.Folder(), At.Name(), &Info, AT_SYMLINK_NOFOLLOW) == 0)
+	{
+		if (!S_ISDIR(Info.st_mode))
+		{
+			return false;
+		}
+		DeleteTreeAt(At.Folder(), At.Name());
+	}
+	return IsNothingAt(At);
 }
 
 bool IPlatformFile::FlushFileSystem(const TCHAR* Path)
 {
-	std::string Full = FPaths::ConvertRelativePathToFull(Path).ToStdString();
-	int Descriptor = -1;
-	while (Descriptor < 0 && !Full.empty())
+	std::string Current = WithoutClosingSlash(FFileLocation::Resolve(Path));
+	for (;;)
 	{
-		Descriptor = ::open(Full.c_str(), O_RDONLY | O_CLOEXEC);
-		const size_t Slash = Full.find_last_of('/', Full.size() > 1 ? Full.size() - 2 : 0);
-		Full = Descriptor < 0 && Slash != std::string::npos ? Full.substr(0, Slash + 1) : std::string();
+		const FFileLocation At(Current);
+		const int Folder = At.IsValid() ? ::openat(At.Folder(), At.Name(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+		if (Folder >= 0)
+		{
+			const bool bFlushed = ::syncfs(Folder) == 0;
+			::close(Folder);
+			return bFlushed;
+		}
+		// A file, or a path not made yet: its folder is on the same file system.
+		const size_t Slash = Current.find_last_of('/');
+		if ((errno != ENOENT && errno != ENOTDIR) || Slash == std::string::npos || Current == "/")
+		{
+			return false;
+		}
+		Current.erase(Slash == 0 ? 1 : Slash);
 	}
-	if (Descriptor < 0)
-	{
-		return false;
-	}
-	const bool bSynced = ::syncfs(Descriptor) == 0;
-	::close(Descriptor);
-	return bSynced;
 }

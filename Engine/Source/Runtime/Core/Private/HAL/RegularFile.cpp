@@ -1,11 +1,14 @@
 #include "HAL/RegularFile.h"
 
+#include "HAL/FileLocation.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
-FRegularFile::FRegularFile(const char* FullPath)
+FRegularFile::FRegularFile(const char* Path)
 {
-	const int Opened = ::open(FullPath, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+	const FFileLocation At(Path);
+	const int Opened = At.IsValid() ? ::openat(At.Folder(), At.Name(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC) : -1;
 	if (Opened < 0)
 	{
 		return;

@@ -9,7 +9,8 @@
 class FRegularFile
 {
 public:
-	explicit FRegularFile(const char* FullPath);
+	// Path as the file layer reads it (FFileLocation), of any length.
+	explicit FRegularFile(const char* Path);
 	~FRegularFile();
 	FRegularFile(const FRegularFile&) = delete;
 	FRegularFile& operator=(const FRegularFile&) = delete;

@@ -1,87 +1,65 @@
 #include "HAL/TemporaryFileName.h"
 
-#include "HAL/DirectoryReader.h"
+#include "HAL/FileLocation.h"
+#include "HAL/PlatformFileManager.h"
+#include "Misc/App.h"
 #include "Misc/Paths.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cstring>
 #include <string>
 
 namespace
 {
-constexpr char Prefix[] = ".corv-";
-constexpr char Suffix[] = ".tmp";
-constexpr size_t PrefixLength = sizeof(Prefix) - 1;
-constexpr size_t SuffixLength = sizeof(Suffix) - 1;
 constexpr size_t HashDigits = 16;
 
-// FNV-1a over the bare name: stable across runs and builds, which the clean-up of a later write relies on.
-uint64 HashName(const char* Name, size_t Length)
+// FNV-1a over the target's full path: stable across runs and builds, which the clean-up of a later write
+// relies on.
+std::string HashDigitsOf(const std::string& Path)
 {
 	uint64 Hash = 14695981039346656037ull;
-	for (size_t Index = 0; Index < Length; ++Index)
+	for (const char Character : Path)
 	{
-		Hash ^= static_cast<unsigned char>(Name[Index]);
+		Hash ^= static_cast<unsigned char>(Character);
 		Hash *= 1099511628211ull;
 	}
-	return Hash;
-}
-
-void DeleteLeftoversIn(FDirectoryReader& Folder)
-{
-	FDirectoryReader::FEntry Entry;
-	while (Folder.Next(Entry))
-	{
-		if (Entry.Kind == FDirectoryReader::EKind::Directory)
-		{
-			FDirectoryReader Below(Folder.Descriptor(), Entry.Name);
-			DeleteLeftoversIn(Below);
-		}
-		else if (Entry.Kind == FDirectoryReader::EKind::File && FTemporaryFileName::IsTemporary(Entry.Name))
-		{
-			::unlinkat(Folder.Descriptor(), Entry.Name, 0);
-		}
-	}
-}
-}
-
-FString FTemporaryFileName::For(const FString& Target)
-{
-	const std::string Path = Target.ToStdString();
-	const size_t NameStart = Path.find_last_of('/') == std::string::npos ? 0 : Path.find_last_of('/') + 1;
-	const uint64 Hash = HashName(Path.data() + NameStart, Path.size() - NameStart);
-	char Digits[HashDigits + 1];
+	std::string Digits(HashDigits, '0');
 	for (size_t Index = 0; Index < HashDigits; ++Index)
 	{
 		Digits[Index] = "0123456789abcdef"[(Hash >> (4 * (HashDigits - 1 - Index))) & 0xF];
 	}
-	Digits[HashDigits] = '\0';
-	return FString(Path.substr(0, NameStart) + Prefix + Digits + Suffix);
+	return Digits;
+}
 }
 
-bool FTemporaryFileName::IsTemporary(const char* FileName)
+FString FTemporaryFileName::Directory()
 {
-	if (std::strlen(FileName) != PrefixLength + HashDigits + SuffixLength ||
-		std::strncmp(FileName, Prefix, PrefixLength) != 0 ||
-		std::strcmp(FileName + PrefixLength + HashDigits, Suffix) != 0)
+	return FPaths::ConvertRelativePathToFull(FPaths::ProjectSavedDir()) + FApp::GetProjectName() + TEXT(".tmp/");
+}
+
+FString FTemporaryFileName::For(const FString& Target)
+{
+	return Directory() + FString(HashDigitsOf(FFileLocation::Resolve(Target.View())) + ".tmp");
+}
+
+FString FTemporaryFileName::BesideTarget(const FString& Target, int32 Attempt)
+{
+	const std::string Path = FFileLocation::Resolve(Target.View());
+	std::string Name = Path.substr(0, Path.find_last_of('/') + 1) + ".corv-" + HashDigitsOf(Path);
+	if (Attempt > 0)
 	{
-		return false;
+		Name += '-' + std::to_string(Attempt);
 	}
-	for (size_t Index = PrefixLength; Index < PrefixLength + HashDigits; ++Index)
-	{
-		const char Digit = FileName[Index];
-		if (!((Digit >= '0' && Digit <= '9') || (Digit >= 'a' && Digit <= 'f')))
-		{
-			return false;
-		}
-	}
-	return true;
+	return FString(Name + ".tmp");
+}
+
+bool FTemporaryFileName::DeleteLeftovers()
+{
+	return FPlatformFileManager::Get().GetPlatformFile().DeleteDirectoryRecursively(*Directory());
 }
 
 void FTemporaryFileName::DeleteLeftoversBelow(const FString& Directory)
 {
-	FDirectoryReader Folder(*FPaths::ConvertRelativePathToFull(Directory));
-	DeleteLeftoversIn(Folder);
+	if (FTemporaryFileName::Directory().StartsWith(FPaths::ConvertRelativePathToFull(Directory), ESearchCase::CaseSensitive))
+	{
+		DeleteLeftovers();
+	}
 }

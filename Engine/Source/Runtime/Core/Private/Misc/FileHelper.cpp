@@ -3,7 +3,6 @@
 #include "Containers/StringConv.h"
 #include "HAL/FileSystemInternal.h"
 #include "HAL/RegularFile.h"
-#include "Misc/Paths.h"
 
 #include <cerrno>
 #include <string>
@@ -14,8 +13,7 @@ namespace
 bool ReadWholeFile(const TCHAR* Filename, std::string& OutBytes)
 {
 	OutBytes.clear();
-	const FString Full = FPaths::ConvertRelativePathToFull(Filename);
-	const FRegularFile File(*Full);
+	const FRegularFile File(Filename);
 	if (!File.IsOpen())
 	{
 		return false;
@@ -92,7 +90,7 @@ bool FFileHelper::LoadFileToArray(TArray<uint8>& Result, const TCHAR* Filename)
 
 bool FFileHelper::SaveArrayToFile(const TArray<uint8>& Array, const TCHAR* Filename)
 {
-	return CorvFileSystem::WriteFileAtomically(FPaths::ConvertRelativePathToFull(Filename), [&](int Descriptor) {
+	return CorvFileSystem::WriteFileAtomically(FString(Filename), [&](int Descriptor) {
 		return CorvFileSystem::WriteAll(Descriptor, Array.GetData(), static_cast<size_t>(Array.Num()));
 	});
 }
@@ -102,7 +100,7 @@ namespace
 bool SaveString(const FString& String, const TCHAR* Filename, bool bDurable)
 {
 	return CorvFileSystem::WriteFileAtomically(
-		FPaths::ConvertRelativePathToFull(Filename),
+		FString(Filename),
 		[&](int Descriptor) { return CorvFileSystem::WriteAll(Descriptor, *String, static_cast<size_t>(String.Len())); },
 		bDurable);
 }

@@ -15,8 +15,9 @@
 class FAtomicFileWriter final : public FArchive
 {
 public:
-	// Target is a full path or one relative to the base folder. When the temporary file cannot be made
-	// (a folder that cannot be created, a read-only target) the writer starts in error.
+	// Target is a full path or one relative to the base folder, taken as it is ("\" is a letter of a name).
+	// When the temporary file cannot be made (a folder that cannot be created, a read-only target) the
+	// writer starts in error.
 	explicit FAtomicFileWriter(const FString& Target);
 	~FAtomicFileWriter() override;
 
