@@ -2,7 +2,9 @@
 //   - 2,000 program files of 4 KiB on a first run (new version, every file fetched), beside one curl process
 //     fetching the same URLs one after another into files (-K with a url/output pair per file);
 //   - one 1 GiB and one 4 GiB program file, beside curl -o (the 4 GiB one only where the disk has room);
-//   - a second run that changes nothing, over 10,000 and then 20,000 necessary assets in one folder.
+//   - a second run that changes nothing, over 10,000 and then 20,000 necessary assets in one folder;
+//   - reruns that change nothing, by turns over two installs: 2,000 and 4,000 program files in one folder,
+//     and 1 and 40 program entries in the folder above 50,000 assets.
 // Each launcher run gets a fresh copy of the staged tree (executable and Config/) in a temporary folder, so
 // no run finds another's Saved/; the reruns share the one tree their first run installed, which a run that
 // changes nothing leaves as it found it. Every process is timed by wall clock from fork to wait4, and its
@@ -333,38 +335,50 @@ bool RunFirstRunScenario(const fs::path& Root, const char* Name, const std::vect
 	return bAllArrived && AllSucceeded(Chain) && AllSucceeded(Curl);
 }
 
-// A second run that changes nothing, over Count necessary assets in one folder: one launcher run installs
-// them (untimed), one more warms up, then the timed runs follow on the same tree. A run passes when it ends
-// cleanly having fetched the three lists and nothing else.
-bool RunNoChangeRerun(const fs::path& Root, int Count, FSummary& OutSummary)
+// Files named after a printf pattern with one number, 0 to Count - 1, each of Size bytes.
+std::vector<FFile> NumberedFiles(const char* Pattern, int Count, uint64_t Size)
 {
-	std::vector<FFile> Assets;
+	std::vector<FFile> Files;
 	for (int Index = 0; Index < Count; ++Index)
 	{
-		char Name[32];
-		std::snprintf(Name, sizeof(Name), "asset_%06d.pak", Index);
-		Assets.push_back({Name, 64});
+		char Name[64];
+		std::snprintf(Name, sizeof(Name), Pattern, Index);
+		Files.push_back({Name, Size});
 	}
-	const std::vector<FFile> ProgramFiles = {{"Brannoch.exe", 4096}};
-	const fs::path Bucket = StageBucket(Root, ProgramFiles, Assets);
-	corv::tools::BucketServer Server(Bucket);
-	if (!Server.Start())
-	{
-		std::fprintf(stderr, "bucket server did not start\n");
-		return false;
-	}
-	const fs::path Project = CopyStage(Root / "launcher");
-	const fs::path Output = Root / "output.txt";
-	const std::vector<std::string> Arguments = {ProgramIn(Project).string(),
-		"-ini:Game:[/Script/corvessa.corv_GameInstance]:BucketEndpoint=" + Server.Url("")};
+	return Files;
+}
 
-	const FRun Install = RunChild(Arguments, Output);
-	bool bPassed = Install.bSucceeded && AllFilesArrived(Project / "Saved/project/Wexmoor", ProgramFiles) &&
-		AllFilesArrived(Project / "Saved/project/Wexmoor/Brannoch" / AssetFolder, Assets);
-	auto RerunOnce = [&] {
+// One install that reruns changing nothing go over: its own bucket, bucket server and copy of the stage,
+// installed by one launcher run (untimed). A rerun passes when it ends cleanly having fetched the three
+// lists and nothing else; the tree is left as it was found.
+class FNoChangeRerunTree
+{
+public:
+	FNoChangeRerunTree(const fs::path& InRoot, const std::vector<FFile>& ProgramFiles, const std::vector<FFile>& Assets)
+		: Root(InRoot), Server(StageBucket(InRoot, ProgramFiles, Assets))
+	{
+		if (!Server.Start())
+		{
+			std::fprintf(stderr, "bucket server did not start\n");
+			return;
+		}
+		const fs::path Project = CopyStage(Root / "launcher");
+		Arguments = {ProgramIn(Project).string(),
+			"-ini:Game:[/Script/corvessa.corv_GameInstance]:BucketEndpoint=" + Server.Url("")};
+		const FRun Install = RunChild(Arguments, Output());
+		bPassed = Install.bSucceeded && AllFilesArrived(Project / "Saved/project/Wexmoor", ProgramFiles) &&
+			AllFilesArrived(Project / "Saved/project/Wexmoor/Brannoch" / AssetFolder, Assets);
+	}
+
+	FRun RerunOnce()
+	{
+		if (Arguments.empty())
+		{
+			return FRun();
+		}
 		Server.ClearRequests();
 		::sync();
-		const FRun Run = RunChild(Arguments, Output);
+		const FRun Run = RunChild(Arguments, Output());
 		const size_t Requests = Server.RequestedPaths().size();
 		if (Requests != 3)
 		{
@@ -372,21 +386,94 @@ bool RunNoChangeRerun(const fs::path& Root, int Count, FSummary& OutSummary)
 			bPassed = false;
 		}
 		return Run;
-	};
-	RerunOnce();
+	}
+
+	bool Passed() const { return bPassed; }
+
+private:
+	fs::path Output() const { return Root / "output.txt"; }
+
+	fs::path Root;
+	corv::tools::BucketServer Server;
+	std::vector<std::string> Arguments;
+	bool bPassed = false;
+};
+
+// A second run that changes nothing, over Count necessary assets in one folder: one more run warms up, then
+// the timed runs follow on the same tree.
+bool RunNoChangeRerun(const fs::path& Root, int Count, FSummary& OutSummary)
+{
+	FNoChangeRerunTree Tree(Root, {{"Brannoch.exe", 4096}}, NumberedFiles("asset_%06d.pak", Count, 64));
+	Tree.RerunOnce();
 	std::vector<FRun> Runs;
 	for (int Round = 0; Round < Rounds; ++Round)
 	{
-		Runs.push_back(RerunOnce());
+		Runs.push_back(Tree.RerunOnce());
 	}
-	Server.Stop();
 
 	char Name[96];
 	std::snprintf(Name, sizeof(Name), "no-change rerun, %d,%03d entries in one folder", Count / 1000, Count % 1000);
 	std::printf("%s\n", Name);
 	OutSummary = PrintSide("chain:", Runs);
 	std::fflush(stdout);
-	return bPassed && AllSucceeded(Runs);
+	return Tree.Passed() && AllSucceeded(Runs);
+}
+
+// What one install of a pair of no-change reruns holds, and the name its row has.
+struct FRerunCase
+{
+	std::string Name;
+	std::vector<FFile> ProgramFiles;
+	std::vector<FFile> Assets;
+};
+
+// Reruns that change nothing over two installs, by turns (each round one run of each, so both meet the
+// same load on the machine), each warmed up by one run first; prints both and the ratio of their medians.
+bool RunNoChangeRerunsSideBySide(const fs::path& Root, const FRerunCase& Base, const FRerunCase& Grown,
+	const char* RatioLabel, double RatioTarget)
+{
+	FNoChangeRerunTree BaseTree(Root / "base", Base.ProgramFiles, Base.Assets);
+	FNoChangeRerunTree GrownTree(Root / "grown", Grown.ProgramFiles, Grown.Assets);
+	BaseTree.RerunOnce();
+	GrownTree.RerunOnce();
+	std::vector<FRun> BaseRuns;
+	std::vector<FRun> GrownRuns;
+	for (int Round = 0; Round < Rounds; ++Round)
+	{
+		BaseRuns.push_back(BaseTree.RerunOnce());
+		GrownRuns.push_back(GrownTree.RerunOnce());
+	}
+
+	std::printf("%s\n", Base.Name.c_str());
+	const FSummary BaseSummary = PrintSide("chain:", BaseRuns);
+	std::printf("%s\n", Grown.Name.c_str());
+	const FSummary GrownSummary = PrintSide("chain:", GrownRuns);
+	PrintRatio(RatioLabel, GrownSummary.MedianSeconds / BaseSummary.MedianSeconds, RatioTarget);
+	std::fflush(stdout);
+	return BaseTree.Passed() && GrownTree.Passed() && AllSucceeded(BaseRuns) && AllSucceeded(GrownRuns);
+}
+
+// The same-version road over program files that all sit in one folder: twice the files, about twice the
+// time, start-up included.
+bool RunProgramFilesInOneFolderRerun(const fs::path& Root)
+{
+	return RunNoChangeRerunsSideBySide(Root,
+		{"no-change rerun, 2,000 program files, 1 folder", NumberedFiles("p%05d.dll", 2000, 64), {}},
+		{"no-change rerun, 4,000 program files, 1 folder", NumberedFiles("p%05d.dll", 4000, 64), {}},
+		"time ratio 4,000/2,000 (medians)", 1.6);
+}
+
+// Program entries in the folder above the companion's asset tree, each of which may be found anywhere
+// below it: 40 of them cost about what one does.
+bool RunTopLevelEntriesOverAssetsRerun(const fs::path& Root)
+{
+	const std::vector<FFile> Assets = NumberedFiles("asset_%06d.pak", 50000, 64);
+	const FFile Launcher = {"Brannoch.exe", 4096};
+	std::vector<FFile> FortyEntries = NumberedFiles("p%02d.dll", 39, 64);
+	FortyEntries.push_back(Launcher);
+	return RunNoChangeRerunsSideBySide(Root, {"no-change rerun, 1 entry over 50,000 assets", {Launcher}, Assets},
+		{"no-change rerun, 40 entries over 50,000 assets", FortyEntries, Assets},
+		"time ratio 40 entries/1 entry (medians)", 1.3);
 }
 }
 
@@ -425,6 +512,10 @@ int main()
 	fs::remove_all(Root / "rerun-10000");
 	bPassed = RunNoChangeRerun(Root / "rerun-20000", 20000, Rerun20k) && bPassed;
 	PrintRatio("time ratio 20,000/10,000 (medians)", Rerun20k.MedianSeconds / Rerun10k.MedianSeconds, 3.0);
+	fs::remove_all(Root / "rerun-20000");
+	bPassed = RunProgramFilesInOneFolderRerun(Root / "rerun-program-files") && bPassed;
+	fs::remove_all(Root / "rerun-program-files");
+	bPassed = RunTopLevelEntriesOverAssetsRerun(Root / "rerun-top-level-entries") && bPassed;
 	fs::remove_all(Root);
 	return bPassed ? 0 : 1;
 }

@@ -159,7 +159,7 @@ void BM_FindCommand(benchmark::State& State)
 }
 BENCHMARK(BM_FindCommand)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// 2,000 entries spread over the 200 folders, one in twenty missing: one recursive search per entry.
+// 2,000 entries spread over the 200 folders, one in twenty missing, checked in one call.
 void BM_ProofreadProjectDownInfo(benchmark::State& State)
 {
 	TArray<FDownload_p_InfoSon> Entries;

@@ -14,6 +14,7 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -146,6 +147,34 @@ TEST_F(FStagedCompanionTest, LaunchedCompanionIsDetachedAndHoldsNothingOfTheLaun
 		}
 	}
 	EXPECT_EQ(Held, Expected);
+}
+
+// Many companion launchers just exec the program, which then holds whatever streams it was given. Started
+// detached, the companion gets none of the launcher's: a pipe on the launcher's output reaches its end when
+// the launcher ends, while the companion runs on.
+TEST_F(FStagedCompanionTest, LaunchWithItsOutputOnAPipeEndsWhileTheCompanionRuns)
+{
+	FTestProject::WriteFile(BucketFile(BucketPath("program/Wexmoor/Brannoch.exe")),
+		"#!/bin/sh\n"
+		"companion=\"$(dirname \"$0\")/Brannoch-Win64-Shipping.exe\"\n"
+		"chmod +x \"$companion\" && exec \"$companion\"\n");
+	const fs::path Companion = ProjectFile("Saved/project/Wexmoor/Brannoch-Win64-Shipping.exe");
+	const FCompanionCleanup Cleanup(Companion);
+
+	bool bStreamsEnded = false;
+	const FLauncherRun Launch =
+		RunProcessUntilExit(Executable(), {EndpointOption(Server.Port()), "-launch"}, bStreamsEnded);
+	ASSERT_EQ(Launch.ExitStatus, 0) << Launch.Out << Launch.Err;
+	const std::string LastLine = "Brannoch is running.\n";
+	EXPECT_EQ(Launch.Out.substr(Launch.Out.size() - std::min(Launch.Out.size(), LastLine.size())), LastLine)
+		<< Launch.Out;
+	EXPECT_TRUE(bStreamsEnded) << "the started companion holds the launcher's output";
+	const std::vector<pid_t> Pids = ProcessesRunning(Companion);
+	ASSERT_EQ(Pids.size(), 1u) << "the companion runs on";
+	const std::map<int, std::string> Standard = {{0, "/dev/null"}, {1, "/dev/null"}, {2, "/dev/null"}};
+	std::map<int, std::string> Held = DescriptorsOf(Pids[0]);
+	Held.erase(Held.upper_bound(STDERR_FILENO), Held.end());
+	EXPECT_EQ(Held, Standard);
 }
 
 // As a user has it: a window manager frames the companion's window, and the user may minimise it. Its

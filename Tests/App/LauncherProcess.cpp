@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -73,22 +74,56 @@ private:
 	posix_spawn_file_actions_t Actions;
 };
 
-// Reads both pipes until the program has closed them (or the cap is reached).
-bool Drain(FPipe& Out, FPipe& Err, FLauncherRun& Run)
+enum class EDrainEnd
+{
+	StreamsEnded,    // both pipes reached their end
+	ExitedHoldingOn, // the program exited while a process it left still holds a pipe
+	CapReached,
+};
+
+// Reads what is in the pipe now without waiting; true when no writer is left and it has been read to its end.
+bool ReadToEnd(int Fd, std::string& Target)
+{
+	::fcntl(Fd, F_SETFL, ::fcntl(Fd, F_GETFL) | O_NONBLOCK);
+	char Buffer[4096];
+	for (;;)
+	{
+		const ssize_t Count = ::read(Fd, Buffer, sizeof(Buffer));
+		if (Count <= 0)
+		{
+			return Count == 0;
+		}
+		Target.append(Buffer, static_cast<size_t>(Count));
+	}
+}
+
+// Reads both pipes until the program has closed them (or the cap is reached). With an ExitFd, a pidfd of
+// the program, it stops once the program has exited and what it wrote has been read, even while a process
+// the program started holds a pipe on.
+EDrainEnd Drain(FPipe& Out, FPipe& Err, FLauncherRun& Run, int ExitFd)
 {
 	const auto Deadline = std::chrono::steady_clock::now() + RunCap;
-	pollfd Watched[2] = {{Out.ReadEnd(), POLLIN, 0}, {Err.ReadEnd(), POLLIN, 0}};
+	pollfd Watched[3] = {{Out.ReadEnd(), POLLIN, 0}, {Err.ReadEnd(), POLLIN, 0}, {ExitFd, POLLIN, 0}};
 	std::string* Targets[2] = {&Run.Out, &Run.Err};
 	while (Watched[0].fd >= 0 || Watched[1].fd >= 0)
 	{
 		const auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - std::chrono::steady_clock::now());
 		if (Left.count() <= 0)
 		{
-			return false;
+			return EDrainEnd::CapReached;
 		}
-		if (::poll(Watched, 2, static_cast<int>(Left.count())) < 0)
+		if (::poll(Watched, 3, static_cast<int>(Left.count())) < 0)
 		{
 			continue;
+		}
+		if (Watched[2].revents)
+		{
+			bool bEnded = true;
+			for (int Index = 0; Index < 2; ++Index)
+			{
+				bEnded = (Watched[Index].fd < 0 || ReadToEnd(Watched[Index].fd, *Targets[Index])) && bEnded;
+			}
+			return bEnded ? EDrainEnd::StreamsEnded : EDrainEnd::ExitedHoldingOn;
 		}
 		for (int Index = 0; Index < 2; ++Index)
 		{
@@ -108,10 +143,13 @@ bool Drain(FPipe& Out, FPipe& Err, FLauncherRun& Run)
 			}
 		}
 	}
-	return true;
+	return EDrainEnd::StreamsEnded;
 }
 
-FLauncherRun Spawn(std::vector<std::string> Argv, std::vector<std::string> Environment = {})
+// Runs Argv with its output on pipes and Environment added to this process's; bUntilExit: done at the
+// program's exit (see Drain).
+FLauncherRun Spawn(std::vector<std::string> Argv, bool bUntilExit, bool* OutStreamsEnded,
+	std::vector<std::string> Environment = {})
 {
 	FLauncherRun Run;
 	FPipe Out;
@@ -154,9 +192,19 @@ FLauncherRun Spawn(std::vector<std::string> Argv, std::vector<std::string> Envir
 	}
 	Out.CloseWrite();
 	Err.CloseWrite();
-	if (!Drain(Out, Err, Run))
+	const int ExitFd = bUntilExit ? static_cast<int>(::syscall(SYS_pidfd_open, Child, 0)) : -1;
+	const EDrainEnd End = Drain(Out, Err, Run, ExitFd);
+	if (ExitFd >= 0)
+	{
+		::close(ExitFd);
+	}
+	if (End == EDrainEnd::CapReached)
 	{
 		::kill(Child, SIGKILL);
+	}
+	if (OutStreamsEnded)
+	{
+		*OutStreamsEnded = End == EDrainEnd::StreamsEnded;
 	}
 	int Status = 0;
 	while (::waitpid(Child, &Status, 0) < 0 && errno == EINTR)
@@ -182,7 +230,15 @@ FLauncherRun RunProcess(
 {
 	std::vector<std::string> Argv{Program};
 	Argv.insert(Argv.end(), Arguments.begin(), Arguments.end());
-	return Spawn(std::move(Argv), Environment);
+	return Spawn(std::move(Argv), false, nullptr, Environment);
+}
+
+FLauncherRun RunProcessUntilExit(
+	const std::string& Program, const std::vector<std::string>& Arguments, bool& bOutStreamsEnded)
+{
+	std::vector<std::string> Argv{Program};
+	Argv.insert(Argv.end(), Arguments.begin(), Arguments.end());
+	return Spawn(std::move(Argv), true, &bOutStreamsEnded);
 }
 
 FLauncherRun RunProcessOnTerminal(const std::string& Program, const std::vector<std::string>& Arguments)
@@ -193,5 +249,5 @@ FLauncherRun RunProcessOnTerminal(const std::string& Program, const std::vector<
 		Command += " " + ShellQuoted(Argument);
 	}
 	// -q: no start and end notes, -f: flush at once, -e: the program's exit status, -c: the command.
-	return Spawn({"/usr/bin/script", "-qfec", Command, "/dev/null"});
+	return Spawn({"/usr/bin/script", "-qfec", Command, "/dev/null"}, false, nullptr);
 }

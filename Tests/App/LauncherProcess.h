@@ -17,6 +17,12 @@ struct FLauncherRun
 FLauncherRun RunProcess(const std::string& Program, const std::vector<std::string>& Arguments,
 	const std::vector<std::string>& Environment = {});
 
+// As RunProcess, but done once the program has exited, whatever still holds its output: bOutStreamsEnded tells
+// whether its standard output and error had reached their end by then, so that no process it started held
+// them on.
+FLauncherRun RunProcessUntilExit(
+	const std::string& Program, const std::vector<std::string>& Arguments, bool& bOutStreamsEnded);
+
 // As RunProcess, with the program on a pseudo-terminal of its own (through util-linux `script`), so that it
 // finds its output to be a terminal.
 FLauncherRun RunProcessOnTerminal(const std::string& Program, const std::vector<std::string>& Arguments);

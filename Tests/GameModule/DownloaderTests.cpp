@@ -70,11 +70,16 @@ TEST_F(FDownloaderTest, RequestCarriesTheFieldsTheBucketExpects)
 			Request.GetHeader(TEXT("Content-Type")).ToStdString(), Request.GetTimeout());
 	});
 	ABackStage_Down_Asset* Downloader = SpawnProgramDownloader();
-	const std::string Url = FileUrl() + "?as%20given";
-	Downloader->DownLoadResources(FString(Url), FString(SavePath()));
+	// Below the base URL the URL names an object key, "?" and "%20" included.
+	const std::string Key = "program/f 1+?as%20given.bin";
+	ServerFile(Key, "BODY");
+	Downloader->DownLoadResources(FString(BaseUrl(Key)), FString(SavePath()));
 
 	ASSERT_EQ(Sent.size(), 1u);
-	EXPECT_EQ(std::get<0>(Sent[0]), Url) << "the URL goes out unchanged";
+	EXPECT_EQ(std::get<0>(Sent[0]), BaseUrl("program/f%201%2B%3Fas%2520given.bin")) << "the key goes out encoded";
+	EXPECT_EQ(Log.MessagesContaining("DownLoadResources"),
+		std::vector<std::string>{"ABackStage_Down_Asset::DownLoadResources Corv:----->>program_" + BaseUrl(Key)})
+		<< "the log names the URL as built";
 	EXPECT_EQ(std::get<1>(Sent[0]), "GET");
 	EXPECT_EQ(std::get<2>(Sent[0]), "application/octet-stream");
 	EXPECT_EQ(std::get<3>(Sent[0]), 600.f) << "the whole request may take 600 s";
@@ -88,6 +93,7 @@ TEST_F(FDownloaderTest, RequestCarriesTheFieldsTheBucketExpects)
 	RunChain();
 	const std::vector<corv::tools::RequestRecord> Received = Server.Requests();
 	ASSERT_EQ(Received.size(), 1u);
+	EXPECT_EQ(Received[0].Path, BucketPath(Key)) << "the store reads back the key as the list gave it";
 	EXPECT_EQ(Received[0].Method, "GET");
 	EXPECT_EQ(Received[0].Headers.at("content-type"), "application/octet-stream");
 	EXPECT_EQ(FTestProject::ReadFile(SavePath()), "BODY");

@@ -190,6 +190,49 @@ TEST_F(FProgramPhaseTest, SameVersionWithEveryFilePresentGoesStraightOn)
 	EXPECT_TRUE(GI->Down_Load_program_isok);
 }
 
+TEST_F(FProgramPhaseTest, SameVersionQueuesTheEntriesNotFoundBelowTheirFoldersInListOrder)
+{
+	const std::vector<FProgramFile> Files = {
+		{"launcher.exe", "Wexmoor/Brannoch.exe", "x"},           // present
+		{"deep.pak", "Wexmoor/deep.pak", "x"},                   // present deep in the asset tree below
+		{"evil.exe", "../../evil.exe", "x"},                     // refused: never looked for
+		{"gone.dll", "Wexmoor/bin/gone.dll", "x"},               // missing
+		{"core.dll", "Wexmoor/bin/CORE.dll", "x"},               // present as core.dll
+		{"gone.dll", "Wexmoor/bin/gone.dll", "x"},               // the same again
+		{"up.dll", "Wexmoor/bin/sub/up.dll", "x"},               // missing: up.dll lies above sub/
+		{"evil.exe", "../../evil.exe", "x"},                     // refused again
+		{"any.pak", "Wexmoor\\Brannoch\\*.pak", "x"},           // a wildcard, present
+		{"sibling.dll", "Wexmoor/lib/core.dll", "x"},            // missing: core.dll lies in the sibling bin/
+		{"sub.dll", "Wexmoor/bin/sub/s.dll", "x"},               // present
+	};
+	StageServerPackage("1.0.3", Files);
+	StageStoredPackage("1.0.3", Files);
+	for (const char* Present : {"Wexmoor/Brannoch.exe", "Wexmoor/Brannoch/Content/a/b/c/deep.pak", "Wexmoor/bin/core.dll",
+			 "Wexmoor/bin/up.dll", "Wexmoor/bin/sub/s.dll"})
+	{
+		FTestProject::WriteFile(Installed(Present), "installed");
+	}
+	FTestProject::WriteFile(LocalFile("evil.exe"), "a file where the refused entry points");
+
+	StartUpdate();
+
+	const std::string Sent = "ABackStage_Down_Asset::DownLoadResources Corv:";
+	const std::string Refused = Sent + "----->>>DownError";
+	std::vector<std::string> Queue;
+	for (const std::string& Line : Log.MessagesContaining(Sent))
+	{
+		if (Line == Refused || Line.rfind(Sent + "----->>program_", 0) == 0)
+		{
+			Queue.push_back(Line);
+		}
+	}
+	EXPECT_EQ(Queue, (std::vector<std::string>{Sent + "----->>program_json_" + BaseUrl("json/package_down.json"), Refused,
+						 Sent + "----->>program_" + BaseUrl("program/gone.dll"), Sent + "----->>program_" + BaseUrl("program/gone.dll"),
+						 Sent + "----->>program_" + BaseUrl("program/up.dll"), Refused,
+						 Sent + "----->>program_" + BaseUrl("program/sibling.dll")}));
+	EXPECT_EQ(ProgramEvents, (FRows{{6, 1}, {6, 2}, {6, 3}, {6, 4}, {6, 5}, {6, 6}}));
+}
+
 TEST_F(FProgramPhaseTest, VersionsDecideTheRoad)
 {
 	struct FCase

@@ -1,3 +1,4 @@
+#include "GenericPlatform/GenericPlatformHttp.h"
 #include "HttpTestFixture.h"
 #include "HttpUrlEncoding.h"
 #include "LogCapture.h"
@@ -27,6 +28,31 @@ TEST(HttpUrlEncoding, OnlyBytesThatMayNotStandInAUrlAreEncoded)
 	}
 }
 
+TEST(HttpUrlEncoding, UrlEncodeKeepsOnlyUnreservedBytes)
+{
+	struct FCase
+	{
+		std::string Given;
+		std::string Encoded;
+	};
+	const FCase Cases[] = {
+		{"AZaz09-._~", "AZaz09-._~"},
+		{"a+b.dat", "a%2Bb.dat"},
+		{"100% done.txt", "100%25%20done.txt"},
+		{"%41.txt", "%2541.txt"},
+		{"q?x#1&k=v", "q%3Fx%231%26k%3Dv"},
+		{"My Folder/Maps", "My%20Folder%2FMaps"},
+		{"Stra\xc3\x9f" "e\xe6\xb8\xaf", "Stra%C3%9Fe%E6%B8%AF"},
+		{std::string("\0\x01\x7f\xff", 4), "%00%01%7F%FF"},
+		{"!$'()*,;:@[]\"<>\\^`{|}", "%21%24%27%28%29%2A%2C%3B%3A%40%5B%5D%22%3C%3E%5C%5E%60%7B%7C%7D"},
+		{"", ""},
+	};
+	for (const FCase& Case : Cases)
+	{
+		EXPECT_EQ(FGenericPlatformHttp::UrlEncode(FString(Case.Given)).ToStdString(), Case.Encoded) << Case.Given;
+	}
+}
+
 TEST_F(FHttpTest, KeysThatMayNotStandInAUrlAreFetched)
 {
 	struct FCase
@@ -38,7 +64,9 @@ TEST_F(FHttpTest, KeysThatMayNotStandInAUrlAreFetched)
 		{"Harbour Night.umap", "Harbour Night.umap"},
 		{"My Folder/a b/c.txt", "My Folder/a b/c.txt"},
 		{"Stra\xc3\x9f" "e/\xc3\x9c" "ber.pak", "Stra\xc3\x9f" "e/\xc3\x9c" "ber.pak"},
-		{"a+b {1}.bin", "a+b {1}.bin"},
+		// A URL's "+" and "%XX" go out as written, and the store reads them as a space and the byte.
+		{"a b {1}.bin", "a+b {1}.bin"},
+		{"a+b.bin", "a%2Bb.bin"},
 		{"literal encoded.bin", "literal%20encoded.bin"},
 	};
 	for (const FCase& Case : Cases)

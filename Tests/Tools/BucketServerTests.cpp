@@ -114,6 +114,59 @@ TEST_F(BucketServerTest, NeverServesAnythingOutsideTheRoot)
 	}
 }
 
+// Keys are read as object stores read them: "%XX" is the byte it stands for, "+" is a space, and a query is
+// no part of the key.
+TEST_F(BucketServerTest, PathsAreDecodedAsObjectStoresDecodeThem)
+{
+	const struct
+	{
+		std::string Target;
+		std::string Key;
+	} Cases[] = {
+		{"/a+b.txt", "a b.txt"},
+		{"/a%2Bb.txt", "a+b.txt"},
+		{"/100%25%20done.txt", "100% done.txt"},
+		{"/%2541.txt", "%41.txt"},
+		{"/%41.txt", "A.txt"},
+		{"/q%3Fx.dat?x-id=GetObject", "q?x.dat"},
+		{"/h%231.dat", "h#1.dat"},
+		{"/k%26v%3D1.dat", "k&v=1.dat"},
+		{"/dir/%C3%9Cber%c3%9f.txt", "dir/\xc3\x9c" "ber\xc3\x9f.txt"},
+	};
+	for (const auto& Case : Cases)
+	{
+		WriteFile(Root / Case.Key, "object " + Case.Key);
+	}
+	CurlClient Client;
+	std::vector<std::string> Keys;
+	for (const auto& Case : Cases)
+	{
+		const FetchResult Result = Client.Get(RawUrl(Case.Target));
+		EXPECT_EQ(Result.Status, 200) << Case.Target;
+		EXPECT_EQ(Result.Body, "object " + Case.Key) << Case.Target;
+		Keys.push_back(Case.Key);
+	}
+	EXPECT_EQ(Server->RequestedPaths(), Keys);
+
+	Server->Script("a b.txt", PathScript::Reply(503));
+	EXPECT_EQ(Client.Get(RawUrl("/a+b.txt")).Status, 503) << "a script is keyed by the decoded key";
+}
+
+TEST_F(BucketServerTest, MalformedPercentIsABadRequest)
+{
+	WriteFile(Root / "100%", "not this");
+	WriteFile(Root / "a%g1.txt", "not this");
+	CurlClient Client;
+	for (const std::string Target : {"/100%", "/a%g1.txt", "/%4", "/dir/%zz/big.bin", "/%%41"})
+	{
+		const FetchResult Result = Client.Get(RawUrl(Target));
+		EXPECT_EQ(Result.Code, CURLE_OK) << Target;
+		EXPECT_EQ(Result.Status, 400) << Target;
+		EXPECT_EQ(Result.Body, "") << Target;
+	}
+	EXPECT_EQ(Client.Get(Server->Url("a.txt")).Body, "alpha") << "the server goes on";
+}
+
 TEST_F(BucketServerTest, ScriptedRepliesReplaceTheFileUntilCleared)
 {
 	struct Case

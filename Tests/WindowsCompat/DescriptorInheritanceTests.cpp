@@ -68,7 +68,8 @@ private:
 };
 }
 
-// The started program gets the standard descriptors and nothing else of its starter's.
+// The started program gets the standard descriptors and nothing else of its starter's: a detached one holds
+// them on /dev/null, one that is not shares its starter's.
 TEST(DescriptorInheritance, LaunchedProgramHoldsOnlyTheStandardDescriptors)
 {
 	FTestProject Project;
@@ -84,20 +85,56 @@ TEST(DescriptorInheritance, LaunchedProgramHoldsOnlyTheStandardDescriptors)
 		const FProcHandle Handle = FPlatformProcess::CreateProc(TEXT("../../../corvessa/tools/Companion"),
 			TEXT("--window none"), bDetached, false, false, &Pid, 0, nullptr, nullptr);
 		ASSERT_TRUE(Handle.IsValid());
-		const std::map<int, std::string> Standard = {{0, ""}, {1, ""}, {2, ""}};
-		const auto Numbers = [&]
+		std::map<int, std::string> Standard = {{0, "/dev/null"}, {1, "/dev/null"}, {2, "/dev/null"}};
+		if (!bDetached)
 		{
-			std::map<int, std::string> Held = DescriptorsOf(static_cast<pid_t>(Pid));
-			for (auto& [Fd, Target] : Held)
-			{
-				Target.clear();
-			}
-			return Held;
-		};
-		EXPECT_TRUE(Eventually([&] { return CommandLineOf(static_cast<pid_t>(Pid)).size() == 3 && Numbers() == Standard; }))
-			<< Numbers().size() << " descriptors held";
+			Standard = DescriptorsOf(::getpid());
+			Standard.erase(Standard.upper_bound(STDERR_FILENO), Standard.end());
+		}
+		const auto Started = [&] { return CommandLineOf(static_cast<pid_t>(Pid)).size() == 3; };
+		const auto Held = [&] { return DescriptorsOf(static_cast<pid_t>(Pid)); };
+		EXPECT_TRUE(Eventually([&] { return Started() && Held() == Standard; }))
+			<< Held().size() << " descriptors held, standard input on " << Held()[0];
 		EndAndReap(static_cast<pid_t>(Pid));
 	}
+}
+
+// A caller that runs with its standard descriptors closed: the launch's own status pipe then takes their
+// numbers, and still tells the launch's outcome while the detached program gets /dev/null on all three.
+TEST(DescriptorInheritance, DetachedProgramOfACallerWithoutStandardStreamsGetsDevNull)
+{
+	FTestProject Project;
+	fs::create_directories(Project.Path("tools"));
+	fs::copy_file(FFakeCompanionProcess::ProgramPath(), Project.Path("tools/Companion"));
+	const FSubreaperScope Subreaper;
+	int Saved[3];
+	for (int Fd = 0; Fd < 3; ++Fd)
+	{
+		Saved[Fd] = ::fcntl(Fd, F_DUPFD_CLOEXEC, 3);
+		ASSERT_GE(Saved[Fd], 0);
+	}
+	for (int Fd = 0; Fd < 3; ++Fd)
+	{
+		::close(Fd);
+	}
+	uint32 Pid = 0;
+	const FProcHandle Handle = FPlatformProcess::CreateProc(TEXT("../../../corvessa/tools/Companion"),
+		TEXT("--window none"), true, false, false, &Pid, 0, nullptr, nullptr);
+	const FProcHandle Failed = FPlatformProcess::CreateProc(TEXT("../../../corvessa/tools/missing"),
+		TEXT(""), true, false, false, nullptr, 0, nullptr, nullptr);
+	for (int Fd = 0; Fd < 3; ++Fd)
+	{
+		::dup2(Saved[Fd], Fd);
+		::close(Saved[Fd]);
+	}
+	ASSERT_TRUE(Handle.IsValid());
+	EXPECT_FALSE(Failed.IsValid()) << "the failed exec is still reported";
+	const std::map<int, std::string> Standard = {{0, "/dev/null"}, {1, "/dev/null"}, {2, "/dev/null"}};
+	const auto Started = [&] { return CommandLineOf(static_cast<pid_t>(Pid)).size() == 3; };
+	const auto Held = [&] { return DescriptorsOf(static_cast<pid_t>(Pid)); };
+	EXPECT_TRUE(Eventually([&] { return Started() && Held() == Standard; }))
+		<< Held().size() << " descriptors held, standard output on " << Held()[1];
+	EndAndReap(static_cast<pid_t>(Pid));
 }
 
 // What the layer holds open while a call runs or a handle lives, no program it starts meanwhile inherits.

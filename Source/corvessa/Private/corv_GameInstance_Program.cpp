@@ -21,17 +21,34 @@ const TCHAR* const LabelProgramHttp = TEXT("Ucorv_GameInstance::G_Down_Load_prog
 // is written.
 TArray<FDownload_p_InfoSon> MissingProgramFiles(const TArray<FDownload_p_InfoSon>& Entries)
 {
+	// The safe entries are searched in one call, so that they share the walks of the install.
+	TArray<FDownload_p_InfoSon> Searched;
+	for (const FDownload_p_InfoSon& Entry : Entries)
+	{
+		if (CorvPathSafety::IsSafeProgramSavePath(Entry.Down_save_path))
+		{
+			FDownload_p_InfoSon& AsWritten = Searched.Emplace_GetRef(Entry);
+			AsWritten.Down_save_path = CorvPathSafety::WithSlashes(Entry.Down_save_path);
+		}
+	}
+	TArray<FDownload_p_InfoSon> NotFound;
+	UDrovik_FunctionBPLibrary::proofread_Project_Down_info(CorvLayout::InstallRootDir(), Searched, NotFound);
+
+	// What was not found is a subsequence of the searched entries, in their order. Equal entries get equal
+	// answers, so a searched entry is missing exactly when it equals the next entry not yet matched.
 	TArray<FDownload_p_InfoSon> Missing;
+	int32 NextSearched = 0;
+	int32 NextNotFound = 0;
 	for (const FDownload_p_InfoSon& Entry : Entries)
 	{
 		bool bMissing = true;
 		if (CorvPathSafety::IsSafeProgramSavePath(Entry.Down_save_path))
 		{
-			FDownload_p_InfoSon AsWritten = Entry;
-			AsWritten.Down_save_path = CorvPathSafety::WithSlashes(Entry.Down_save_path);
-			TArray<FDownload_p_InfoSon> NotFound;
-			UDrovik_FunctionBPLibrary::proofread_Project_Down_info(CorvLayout::InstallRootDir(), {AsWritten}, NotFound);
-			bMissing = !NotFound.IsEmpty();
+			const FDownload_p_InfoSon& AsWritten = Searched[NextSearched++];
+			bMissing = NextNotFound < NotFound.Num() &&
+				NotFound[NextNotFound].Down_Url.Equals(AsWritten.Down_Url, ESearchCase::CaseSensitive) &&
+				NotFound[NextNotFound].Down_save_path.Equals(AsWritten.Down_save_path, ESearchCase::CaseSensitive);
+			NextNotFound += bMissing ? 1 : 0;
 		}
 		if (bMissing)
 		{

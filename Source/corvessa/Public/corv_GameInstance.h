@@ -72,6 +72,9 @@ public:
 	bool Down_install_error = false;      // this update could not put the install or the user database in order
 
 private:
+	// The downloader sends the part of a URL below the base URL as an object key.
+	friend class ABackStage_Down_Asset;
+
 	bool Down_test = false;               // chooses the test base URL in Init; nothing sets it
 	FString G_Down_URL;                   // base URL of the download server
 	TArray<FDownLoadPaths> G_Save_Local_Down_Datas; // previous local list of the necessary assets or of the company in hand

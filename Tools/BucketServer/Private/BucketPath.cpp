@@ -2,6 +2,55 @@
 
 namespace corv::tools
 {
+namespace
+{
+int HexDigitValue(char Digit)
+{
+	if (Digit >= '0' && Digit <= '9')
+	{
+		return Digit - '0';
+	}
+	if (Digit >= 'A' && Digit <= 'F')
+	{
+		return Digit - 'A' + 10;
+	}
+	if (Digit >= 'a' && Digit <= 'f')
+	{
+		return Digit - 'a' + 10;
+	}
+	return -1;
+}
+} // namespace
+
+std::optional<std::string> DecodeRequestPath(std::string_view Target)
+{
+	const std::string_view Path = Target.substr(0, Target.find('?'));
+	std::string Decoded;
+	Decoded.reserve(Path.size());
+	for (std::size_t At = 0; At < Path.size(); ++At)
+	{
+		if (Path[At] == '+')
+		{
+			Decoded += ' ';
+		}
+		else if (Path[At] != '%')
+		{
+			Decoded += Path[At];
+		}
+		else
+		{
+			const int High = At + 2 < Path.size() ? HexDigitValue(Path[At + 1]) : -1;
+			const int Low = High >= 0 ? HexDigitValue(Path[At + 2]) : -1;
+			if (Low < 0)
+			{
+				return std::nullopt;
+			}
+			Decoded += static_cast<char>(High * 16 + Low);
+			At += 2;
+		}
+	}
+	return Decoded;
+}
 
 std::string_view BucketKey(std::string_view Path)
 {

@@ -96,9 +96,16 @@ public:
 
 	void Answer(const httplib::Request& Request, httplib::Response& Response)
 	{
-		const std::string Key(BucketKey(Request.path));
+		// The library's own reading of the path keeps "+" and lets a stray "%" through; a store reads neither so.
+		const std::optional<std::string> Path = DecodeRequestPath(Request.target);
+		const std::string Key(BucketKey(Path ? *Path : Request.path));
 		const bool bHeld = Record(Key, Request);
 		auto Token = std::make_shared<InFlightToken>(*this);
+		if (!Path)
+		{
+			Response.status = 400;
+			return;
+		}
 
 		const PathScript Script = FindScript(Key).value_or(PathScript{});
 		// A server going away answers nothing more.
@@ -111,10 +118,10 @@ public:
 		switch (Script.Action)
 		{
 		case PathScript::Kind::ServeFile:
-			ServeFile(Request.path, Response, std::move(Token), std::nullopt);
+			ServeFile(*Path, Response, std::move(Token), std::nullopt);
 			break;
 		case PathScript::Kind::HeldBody:
-			ServeFile(Request.path, Response, std::move(Token), Script.SentBytes);
+			ServeFile(*Path, Response, std::move(Token), Script.SentBytes);
 			break;
 		case PathScript::Kind::Reply:
 			Response.status = Script.Status;

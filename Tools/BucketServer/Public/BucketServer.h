@@ -17,15 +17,16 @@ namespace corv::tools
 // One GET the server received, in arrival order.
 struct RequestRecord
 {
-	std::string Path;    // bucket path, without the leading '/'
+	std::string Path;    // bucket path as read, without the leading '/'
 	int RemotePort = -1; // the client's port: equal ports mean one reused connection
 	std::string Method;
 	std::map<std::string, std::string> Headers; // names in lower case
 };
 
 // Serves a folder as an object-storage bucket on 127.0.0.1: GET /<path> answers with the file
-// root/<path>. Runs on background threads so a test can serve and fetch in one process; paths can be
-// scripted to fail in the ways a real bucket or network does.
+// root/<path>, the path read as object stores read it ("%XX" as its byte, "+" as a space, a "%" without two
+// hex digits answered 400; a query is no part of it). Runs on background threads so a test can serve and
+// fetch in one process; paths can be scripted to fail in the ways a real bucket or network does.
 class BucketServer
 {
 public:

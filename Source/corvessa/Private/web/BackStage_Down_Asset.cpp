@@ -8,6 +8,7 @@
 #include "Interfaces/IHttpResponse.h"
 #include "corv_GameInstance.h"
 #include "corv_Log.h"
+#include "corv_ObjectUrl.h"
 
 namespace
 {
@@ -81,7 +82,10 @@ void ABackStage_Down_Asset::DownLoadResources(const FString& URL, const FString&
 	}
 
 	const TSharedRef<IHttpRequest> Request = FHttpModule::Get().CreateRequest();
-	Request->SetURL(URL);
+	// Below the base URL the URL names an object key, sent as object stores read one; the log line below
+	// names the URL as the chain built it.
+	const FString BaseURL = local_corv_GameInstance ? local_corv_GameInstance->G_Down_URL : FString();
+	Request->SetURL(CorvObjectUrl::ForSending(URL, BaseURL));
 	Request->SetVerb(TEXT("GET"));
 	Request->SetHeader(TEXT("Content-Type"), TEXT("application/octet-stream"));
 	Request->SetTimeout(RequestTimeoutSeconds);

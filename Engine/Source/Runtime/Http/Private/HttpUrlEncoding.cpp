@@ -12,22 +12,26 @@ bool MayNotStandInUrl(unsigned char Byte)
 
 std::string EncodeUrlForSending(const FString& URL)
 {
-	const std::string Given = URL.ToStdString();
-	std::string Sent;
-	Sent.reserve(Given.size());
+	return PercentEncode(URL.View(), &MayNotStandInUrl);
+}
+
+std::string PercentEncode(std::string_view Given, bool (*ShouldEncode)(unsigned char Byte))
+{
+	std::string Encoded;
+	Encoded.reserve(Given.size());
 	for (const char Character : Given)
 	{
 		const unsigned char Byte = static_cast<unsigned char>(Character);
-		if (MayNotStandInUrl(Byte))
+		if (ShouldEncode(Byte))
 		{
-			Sent += '%';
-			Sent += "0123456789ABCDEF"[Byte >> 4];
-			Sent += "0123456789ABCDEF"[Byte & 0xF];
+			Encoded += '%';
+			Encoded += "0123456789ABCDEF"[Byte >> 4];
+			Encoded += "0123456789ABCDEF"[Byte & 0xF];
 		}
 		else
 		{
-			Sent += Character;
+			Encoded += Character;
 		}
 	}
-	return Sent;
+	return Encoded;
 }

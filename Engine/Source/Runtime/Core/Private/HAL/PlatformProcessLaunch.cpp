@@ -188,11 +188,37 @@ void CloseOnExecAboveStandard(const FLaunchPlan& Plan)
 	::_exit(127);
 }
 
+// A detached program has no console of its caller on Windows: here it reads, writes and reports to
+// /dev/null, so a pipe or terminal of the caller's ends when the caller does, however long the program runs.
+// The status pipe sits on a standard descriptor when the caller had closed one; it is moved clear first.
+void DetachStandardStreams(int& StatusFd)
+{
+	if (StatusFd <= STDERR_FILENO)
+	{
+		StatusFd = ::fcntl(StatusFd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+	}
+	const int Null = ::open("/dev/null", O_RDWR);
+	if (Null < 0)
+	{
+		Report(StatusFd, FLaunchMessage::Error, errno);
+		::_exit(127);
+	}
+	for (int Standard = STDIN_FILENO; Standard <= STDERR_FILENO; ++Standard)
+	{
+		if (Null != Standard)
+		{
+			::dup2(Null, Standard);
+		}
+	}
+	// Above the standard descriptors it is closed by the exec with the rest.
+}
+
 // A detached program runs in a grandchild in a session of its own; the child in between ends at once and
 // is reaped here, so the program is adopted by the system and never left for the caller to reap.
 [[noreturn]] void RunDetached(const FLaunchPlan& Plan, int StatusFd)
 {
 	::setsid();
+	DetachStandardStreams(StatusFd);
 	const pid_t Program = ::fork();
 	if (Program < 0)
 	{
