@@ -95,7 +95,8 @@ protected:
 	void SetUp() override
 	{
 		FReinstallTest::SetUp();
-		KeepListed(PackageListInBucket(), [](const nlohmann::json& Entry) { return ProgramFiles.count(Entry["Down_Url"]) != 0; });
+		KeepListed(PackageListInBucket(),
+			[](const nlohmann::json& Entry) { return ProgramFiles.count(Entry["Down_Url"]) != 0; });
 		std::erase_if(OriginalProgramFiles, [](const auto& File) { return ProgramFiles.count(File.first) == 0; });
 		KeepListed(BucketFile(BucketPath("json/DownLoadInfos.json")),
 			[](const nlohmann::json& Entry) { return Entry["SelfName"] == NecessaryAsset; });
@@ -123,15 +124,16 @@ protected:
 	// Operation faulted when there is one.
 	std::vector<std::string> FaultEnvironment(const std::string& RecordFile, const FFileOperation* Operation) const
 	{
-		std::vector<std::string> Environment = {std::string("LD_PRELOAD=") + CORV_FILE_FAULTS_LIBRARY,
-			SanitizerOptions(), std::string(FileFaultVariables::Below) + "=" + Watched(),
-			std::string(FileFaultVariables::Record) + "=" + RecordFile};
+		const auto Assigned = [](const char* Name, const std::string& Value)
+		{ return std::string(Name) + "=" + Value; };
+		std::vector<std::string> Environment = {Assigned("LD_PRELOAD", CORV_FILE_FAULTS_LIBRARY), SanitizerOptions(),
+			Assigned(FileFaultVariables::Below, Watched()), Assigned(FileFaultVariables::Record, RecordFile)};
 		if (Operation)
 		{
-			Environment.push_back(std::string(FileFaultVariables::Kind) + "=" + Operation->Kind);
-			Environment.push_back(std::string(FileFaultVariables::Path) + "=" + Operation->Path);
-			Environment.push_back(std::string(FileFaultVariables::Occurrence) + "=" + std::to_string(Operation->Occurrence));
-			Environment.push_back(std::string(FileFaultVariables::Action) + "=" + GetParam().Action);
+			Environment.push_back(Assigned(FileFaultVariables::Kind, Operation->Kind));
+			Environment.push_back(Assigned(FileFaultVariables::Path, Operation->Path));
+			Environment.push_back(Assigned(FileFaultVariables::Occurrence, std::to_string(Operation->Occurrence)));
+			Environment.push_back(Assigned(FileFaultVariables::Action, GetParam().Action));
 		}
 		return Environment;
 	}

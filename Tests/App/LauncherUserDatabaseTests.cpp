@@ -126,9 +126,10 @@ protected:
 		std::vector<std::string> Lines;
 		for (const auto& [Installed, FromBucket] : ExpectedInstall())
 		{
+			const std::string Path = ProjectFile(Installed);
 			const bool bUsers = Installed.compare(0, UserDatabase.size(), UserDatabase) == 0;
-			if (!bUsers && (!FTestProject::Exists(ProjectFile(Installed)) ||
-							   FTestProject::ReadFile(ProjectFile(Installed)) != FTestProject::ReadFile(BucketFile(FromBucket))))
+			if (!bUsers && (!FTestProject::Exists(Path) ||
+							   FTestProject::ReadFile(Path) != FTestProject::ReadFile(BucketFile(FromBucket))))
 			{
 				Lines.push_back("not current " + Installed);
 			}
