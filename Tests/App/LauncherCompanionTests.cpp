@@ -226,11 +226,12 @@ TEST_F(FStagedCompanionTest, CompanionWhoseInstallWasDeletedIsSeenAndStopped)
 // it: the launcher refuses and leaves the install as it is.
 TEST_F(FStagedCompanionTest, UpdateWhileTheCompanionRunsIsRefusedAndChangesNothing)
 {
+	const FCompanionCleanup Cleanup(ProjectFile("Saved/project/Wexmoor/Brannoch-Win64-Shipping.exe"));
 	InstallVersionOne();
 	WriteUserDatabase({{"UserData.db", "the user's own records\n"}, {"Harbour.sav", "harbour at dusk\n"}});
+	const FLauncherRun Launch = Run({"-noupdate", "-launch"});
+	ASSERT_EQ(Launch.ExitStatus, 0) << Launch.Out << Launch.Err;
 	OfferVersionTwo();
-	const auto Companion = StartCompanion(ProjectFile("elsewhere"));
-	ASSERT_TRUE(Companion);
 
 	const FLauncherRun Update = Run();
 	EXPECT_EQ(Update.ExitStatus, 69) << Update.Out << Update.Err;
