@@ -4,7 +4,8 @@
 //   - one 1 GiB and one 4 GiB program file, beside curl -o (the 4 GiB one only where the disk has room);
 //   - a second run that changes nothing, over 10,000 and then 20,000 necessary assets in one folder;
 //   - reruns that change nothing, by turns over two installs: 2,000 and 4,000 program files in one folder,
-//     and 1 and 40 program entries in the folder above 50,000 assets.
+//     and 1 and 40 program entries in the folder above 50,000 assets;
+//   - a reinstall that carries a 540 MB user database of 10,005 files across, beside one cp -a of it.
 // Each launcher run gets a fresh copy of the staged tree (executable and Config/) in a temporary folder, so
 // no run finds another's Saved/; the reruns share the one tree their first run installed, which a run that
 // changes nothing leaves as it found it. Every process is timed by wall clock from fork to wait4, and its
@@ -22,6 +23,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -475,6 +477,147 @@ bool RunTopLevelEntriesOverAssetsRerun(const fs::path& Root)
 		{"no-change rerun, 40 entries over 50,000 assets", FortyEntries, Assets},
 		"time ratio 40 entries/1 entry (medians)", 1.3);
 }
+
+// Deterministic bytes for a user-database file, so that what comes back can be checked without a copy.
+void FillNoise(std::string& Block, uint64_t& State)
+{
+	for (size_t Index = 0; Index + 8 <= Block.size(); Index += 8)
+	{
+		State += 0x9E3779B97F4A7C15ull;
+		uint64_t Value = State;
+		Value = (Value ^ (Value >> 30)) * 0xBF58476D1CE4E5B9ull;
+		Value = (Value ^ (Value >> 27)) * 0x94D049BB133111EBull;
+		Value ^= Value >> 31;
+		std::memcpy(&Block[Index], &Value, 8);
+	}
+}
+
+void WriteNoise(const fs::path& Path, uint64_t Size, uint64_t Seed)
+{
+	fs::create_directories(Path.parent_path());
+	std::ofstream Out(Path, std::ios::binary);
+	std::string Block(std::min<uint64_t>(Size, 1 << 20), '\0');
+	for (uint64_t Written = 0; Written < Size; Written += Block.size())
+	{
+		FillNoise(Block, Seed);
+		Out.write(Block.data(), static_cast<std::streamsize>(Block.size()));
+	}
+}
+
+bool HoldsNoise(const fs::path& Path, uint64_t Size, uint64_t Seed)
+{
+	std::ifstream In(Path, std::ios::binary);
+	std::string Expected(std::min<uint64_t>(Size, 1 << 20), '\0');
+	std::string Read(Expected.size(), '\0');
+	for (uint64_t Checked = 0; Checked < Size; Checked += Expected.size())
+	{
+		FillNoise(Expected, Seed);
+		if (!In.read(Read.data(), static_cast<std::streamsize>(Read.size())) || Read != Expected)
+		{
+			return false;
+		}
+	}
+	return In.peek() == std::char_traits<char>::eof();
+}
+
+// A reinstall carrying the user's database: 5 files of 100 MiB and 10,000 of 4 KiB in a few sub-folders,
+// below the companion's database folder of an install. Each round offers the next package version, so each
+// launcher run copies the database out, clears the install root, fetches the package and moves the database
+// back; after every run the database must hold exactly its files and bytes. The copy folder is flat and
+// every name here is unique, so each file comes back under its own name at the top of the database folder.
+// Beside it, one cp -a of the same folder, by turns.
+bool RunReinstallCarryingUserDatabase(const fs::path& Root)
+{
+	const std::vector<FFile> ProgramFiles = {{"Brannoch.exe", 4096}};
+	const fs::path Bucket = StageBucket(Root, ProgramFiles, {});
+	corv::tools::BucketServer Server(Bucket);
+	if (!Server.Start())
+	{
+		std::fprintf(stderr, "bucket server did not start\n");
+		return false;
+	}
+	const fs::path Project = CopyStage(Root / "launcher");
+	const fs::path Output = Root / "output.txt";
+	const std::vector<std::string> Arguments = {ProgramIn(Project).string(),
+		"-ini:Game:[/Script/corvessa.corv_GameInstance]:BucketEndpoint=" + Server.Url("")};
+	bool bPassed = RunChild(Arguments, Output).bSucceeded;
+
+	const fs::path Database = Project / "Saved/project/Wexmoor/Brannoch/Saved/Config/DataBase";
+	std::vector<FFile> UserFiles;
+	for (int Index = 0; Index < 5; ++Index)
+	{
+		UserFiles.push_back({"Archive/season-" + std::to_string(Index) + ".db", uint64_t(100) << 20});
+	}
+	for (int Index = 0; Index < 10000; ++Index)
+	{
+		char Name[48];
+		std::snprintf(Name, sizeof(Name), "Records/%c/record-%05d.db", 'a' + Index % 4, Index);
+		UserFiles.push_back({Name, 4096});
+	}
+	for (size_t Index = 0; Index < UserFiles.size(); ++Index)
+	{
+		WriteNoise(Database / UserFiles[Index].Name, UserFiles[Index].Size, Index);
+	}
+	auto DatabaseIsExact = [&] {
+		size_t Files = 0;
+		for (const auto& Entry : fs::recursive_directory_iterator(Database))
+		{
+			Files += Entry.is_regular_file() ? 1 : 0;
+		}
+		for (size_t Index = 0; Index < UserFiles.size(); ++Index)
+		{
+			if (!HoldsNoise(Database / fs::path(UserFiles[Index].Name).filename(), UserFiles[Index].Size, Index))
+			{
+				std::fprintf(stderr, "the user database's %s is missing or differs\n", UserFiles[Index].Name.c_str());
+				return false;
+			}
+		}
+		if (Files != UserFiles.size())
+		{
+			std::fprintf(stderr, "the user database holds %zu files, not %zu\n", Files, UserFiles.size());
+		}
+		return Files == UserFiles.size();
+	};
+
+	const fs::path PackageList = Bucket / BasePath / "json/package_down.json";
+	std::ifstream In(PackageList);
+	const std::string Package((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+	int Version = 1;
+	auto ReinstallOnce = [&] {
+		std::string Offered = Package;
+		Offered.replace(Offered.find("1.0.0"), 5, std::to_string(++Version) + ".0.0");
+		WriteFile(PackageList, Offered);
+		::sync();
+		const FRun Run = RunChild(Arguments, Output);
+		bPassed = DatabaseIsExact() && bPassed;
+		return Run;
+	};
+	const fs::path Copy = Root / "cp-copy";
+	auto CopyOnce = [&] {
+		::sync();
+		const FRun Run = RunChild({"/bin/cp", "-a", Database.string(), Copy.string()}, Output);
+		fs::remove_all(Copy);
+		return Run;
+	};
+
+	ReinstallOnce();
+	CopyOnce();
+	std::vector<FRun> Chain;
+	std::vector<FRun> Cp;
+	for (int Round = 0; Round < Rounds; ++Round)
+	{
+		Chain.push_back(ReinstallOnce());
+		Cp.push_back(CopyOnce());
+	}
+	Server.Stop();
+
+	std::printf("reinstall carrying a 540 MB, 10,005-file user database, beside one cp -a of it\n");
+	const FSummary ChainSummary = PrintSide("chain:", Chain);
+	const FSummary CpSummary = PrintSide("cp -a:", Cp);
+	PrintRatio("time ratio chain/cp (medians)", ChainSummary.MedianSeconds / CpSummary.MedianSeconds, 3.0);
+	std::fflush(stdout);
+	return bPassed && AllSucceeded(Chain) && AllSucceeded(Cp);
+}
 }
 
 int main()
@@ -516,6 +659,8 @@ int main()
 	bPassed = RunProgramFilesInOneFolderRerun(Root / "rerun-program-files") && bPassed;
 	fs::remove_all(Root / "rerun-program-files");
 	bPassed = RunTopLevelEntriesOverAssetsRerun(Root / "rerun-top-level-entries") && bPassed;
+	fs::remove_all(Root / "rerun-top-level-entries");
+	bPassed = RunReinstallCarryingUserDatabase(Root / "reinstall") && bPassed;
 	fs::remove_all(Root);
 	return bPassed ? 0 : 1;
 }

@@ -44,45 +44,41 @@ bool CopyThroughBuffer(int From, int To)
 	}
 }
 
-// Copies the whole of From (at its start) into the empty To inside the kernel: a file system that can share
-// the blocks (a reflink) gets the copy at once, any other copies in the kernel without passing the bytes
-// through this process. Where the kernel will not copy between the two (another file system, a kind of file
-// it cannot copy from), the copy goes through a buffer from where the kernel stopped.
-bool CopyContents(int From, int To)
+// Copies the Size bytes of From (at its start) into the empty To inside the kernel: a file system that can
+// share the blocks (a reflink) gets the copy at once, any other copies in the kernel without passing the
+// bytes through this process. Where the kernel will not copy between the two (another file system, a kind
+// of file it cannot copy from), the copy goes through a buffer from where the kernel stopped, and so does
+// a file that tells no size (some file systems show their files as empty and make them up when read).
+bool CopyContents(int From, int To, off_t Size)
 {
+	if (Size == 0)
+	{
+		return CopyThroughBuffer(From, To);
+	}
 	if (::ioctl(To, FICLONE, From) == 0)
 	{
 		return true;
 	}
-	constexpr size_t Piece = size_t(1) << 30;
-	for (;;)
+	for (off_t Copied = 0; Copied < Size;)
 	{
-		const ssize_t Copied = ::copy_file_range(From, nullptr, To, nullptr, Piece, 0);
-		if (Copied > 0)
+		const ssize_t Piece = ::copy_file_range(From, nullptr, To, nullptr, static_cast<size_t>(Size - Copied), 0);
+		if (Piece > 0)
+		{
+			Copied += Piece;
+			continue;
+		}
+		if (Piece < 0 && errno == EINTR)
 		{
 			continue;
 		}
-		if (Copied == 0)
-		{
-			// Some file systems report an end at once for files whose size they cannot tell in advance.
-			struct stat Info;
-			const off_t Position = ::lseek(From, 0, SEEK_CUR);
-			if (::fstat(From, &Info) != 0 || Position < 0)
-			{
-				return false;
-			}
-			return Position >= Info.st_size || CopyThroughBuffer(From, To);
-		}
-		if (errno == EINTR)
-		{
-			continue;
-		}
-		if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)
+		// An end before Size: the file shrank since it was opened, or the kernel copies nothing of it.
+		if (Piece == 0 || errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)
 		{
 			return CopyThroughBuffer(From, To);
 		}
 		return false;
 	}
+	return true;
 }
 
 // What a listed entry counts as for the finds: a link counts as what it points to, and a dangling link
@@ -169,7 +165,7 @@ ECopyResult IFileManager::Copy(const TCHAR* Dest, const TCHAR* Src, bool bReplac
 	// The mode is set before any byte is written, so the copy is never readable by more users than Src.
 	const bool bCopied = CorvFileSystem::WriteFileAtomically(FString(Dest), [&](int Target) {
 		const struct timespec Times[2] = {SourceInfo.st_atim, SourceInfo.st_mtim};
-		return ::fchmod(Target, SourceInfo.st_mode & 0777) == 0 && CopyContents(Source.Descriptor(), Target) &&
+		return ::fchmod(Target, SourceInfo.st_mode & 0777) == 0 && CopyContents(Source.Descriptor(), Target, SourceInfo.st_size) &&
 			(!bAttributes || ::futimens(Target, Times) == 0);
 	});
 	return bCopied ? COPY_OK : COPY_Fail;

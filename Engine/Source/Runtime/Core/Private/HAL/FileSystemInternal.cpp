@@ -52,25 +52,26 @@ bool SyncDirectory(const std::string& Directory)
 	return Folder.Get() >= 0 && ::fsync(Folder.Get()) == 0;
 }
 
-// True when a rename from one folder into the other stays on one mount (a bind mount of the same file
-// system counts as another: the kernel refuses a rename across it as across file systems).
-bool OnOneMount(const std::string& First, const std::string& Second)
+// The mount that holds Folder, made with its missing parents when it is missing; false when it cannot be
+// made or is no folder. Two folders on one mount allow a rename between them; a bind mount of the same file
+// system counts as another mount, as the kernel refuses a rename across it.
+bool ReadyFolder(const std::string& Folder, uint64& OutMount)
 {
-	struct statx Status[2];
-	const std::string* Paths[2] = {&First, &Second};
-	for (int Index = 0; Index < 2; ++Index)
+	for (bool bMade = false;; bMade = true)
 	{
-		const FFileLocation At(*Paths[Index]);
-		if (!At.IsValid() || ::statx(At.Folder(), At.Name(), 0, STATX_MNT_ID, &Status[Index]) != 0)
+		const FFileLocation At(Folder);
+		struct statx Status;
+		if (At.IsValid() && ::statx(At.Folder(), At.Name(), 0, STATX_TYPE | STATX_MNT_ID, &Status) == 0)
+		{
+			OutMount = (Status.stx_mask & STATX_MNT_ID) != 0 ? Status.stx_mnt_id
+				: (uint64(Status.stx_dev_major) << 32 | Status.stx_dev_minor);
+			return S_ISDIR(Status.stx_mode);
+		}
+		if (bMade || errno != ENOENT || !MakeDirectoryTree(FString(Folder)))
 		{
 			return false;
 		}
 	}
-	if ((Status[0].stx_mask & Status[1].stx_mask & STATX_MNT_ID) != 0)
-	{
-		return Status[0].stx_mnt_id == Status[1].stx_mnt_id;
-	}
-	return Status[0].stx_dev_major == Status[1].stx_dev_major && Status[0].stx_dev_minor == Status[1].stx_dev_minor;
 }
 
 // Beside the target, the temporary takes a name that nothing there holds yet (the create is exclusive), so
@@ -146,8 +147,8 @@ bool WriteAll(int FileDescriptor, const void* Data, size_t Size)
 int OpenTemporaryFor(const FString& Target, std::string& OutTemporary)
 {
 	const std::string TargetPath = FFileLocation::Resolve(Target.View());
-	const std::string TargetFolder = FolderOf(TargetPath);
-	if (TargetPath.back() == '/' || !MakeDirectoryTree(FString(TargetFolder)))
+	uint64 TargetMount = 0;
+	if (TargetPath.back() == '/' || !ReadyFolder(FolderOf(TargetPath), TargetMount))
 	{
 		return -1;
 	}
@@ -160,12 +161,12 @@ int OpenTemporaryFor(const FString& Target, std::string& OutTemporary)
 	{
 		return -1;
 	}
-	const FString TemporaryFolder = FTemporaryFileName::Directory();
-	if (!MakeDirectoryTree(TemporaryFolder))
+	uint64 TemporaryMount = 0;
+	if (!ReadyFolder(FTemporaryFileName::Directory().ToStdString(), TemporaryMount))
 	{
 		return -1;
 	}
-	if (!OnOneMount(TemporaryFolder.ToStdString(), TargetFolder))
+	if (TemporaryMount != TargetMount)
 	{
 		return OpenBesideTarget(TargetPath, OutTemporary);
 	}
