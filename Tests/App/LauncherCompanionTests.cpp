@@ -1,7 +1,10 @@
 // The companion options of the staged launcher, on the companion the update installed. The launcher looks
 // at every process of the machine, so these tests hold the lock that every test running companion
 // processes shares (see CMakeLists.txt).
-#include "StagedLauncherTest.h"
+#include "Eventually.h"
+#include "KillableProcess.h"
+#include "PathScript.h"
+#include "ReinstallTest.h"
 #include "StartCompanion.h"
 #include "TestProcesses.h"
 #include "WindowManagerCheck.h"
@@ -83,7 +86,7 @@ std::string RunningStatusLine(bool bWindowShown)
 }
 }
 
-class FStagedCompanionTest : public FStagedLauncherTest
+class FStagedCompanionTest : public FReinstallTest
 {
 };
 
@@ -217,4 +220,41 @@ TEST_F(FStagedCompanionTest, CompanionWhoseInstallWasDeletedIsSeenAndStopped)
 	EXPECT_EQ(Stop.ExitStatus, 0) << Stop.Out << Stop.Err;
 	EXPECT_EQ(Stop.Out, "Brannoch stopped.\nBrannoch: not running\n");
 	EXPECT_EQ(ProcessesRunning(Companion), std::vector<pid_t>{});
+}
+
+// An update under a running companion would copy a database it may be writing and delete the install under
+// it: the launcher refuses and leaves the install as it is.
+TEST_F(FStagedCompanionTest, UpdateWhileTheCompanionRunsIsRefusedAndChangesNothing)
+{
+	const FCompanionCleanup Cleanup(ProjectFile("Saved/project/Wexmoor/Brannoch-Win64-Shipping.exe"));
+	InstallVersionOne();
+	WriteUserDatabase({{"UserData.db", "the user's own records\n"}, {"Harbour.sav", "harbour at dusk\n"}});
+	const FLauncherRun Launch = Run({"-noupdate", "-launch"});
+	ASSERT_EQ(Launch.ExitStatus, 0) << Launch.Out << Launch.Err;
+	OfferVersionTwo();
+
+	const FLauncherRun Update = Run();
+	EXPECT_EQ(Update.ExitStatus, 69) << Update.Out << Update.Err;
+	EXPECT_EQ(Update.Out, "Brannoch is running; close it before updating.\n");
+	EXPECT_EQ(Described(ChangedSinceStart("Saved/project/")), "");
+}
+
+// Starting the companion in the middle of another launcher's update would start it on a half install.
+TEST_F(FStagedCompanionTest, LaunchWithoutUpdateWhileAnotherLauncherUpdatesExitsAndStartsNothing)
+{
+	const fs::path Companion = ProjectFile("Saved/project/Wexmoor/Brannoch-Win64-Shipping.exe");
+	const FCompanionCleanup Cleanup(Companion);
+	// The first launcher's update waits for the necessary-asset list, with the program phase behind it.
+	const std::string Held = BucketPath("json/DownLoadInfos.json");
+	Server.Script(Held, corv::tools::PathScript::DelayedFile(std::chrono::minutes(5)));
+	FKillableProcess First(Executable(), {EndpointOption(Server.Port())});
+	ASSERT_TRUE(First.IsStarted());
+	ASSERT_TRUE(Eventually([&] { return Server.RequestCount(Held) == 1; })) << "the first launcher never got that far";
+
+	const FLauncherRun Launch = Run({"-noupdate", "-launch"});
+	EXPECT_EQ(Launch.ExitStatus, 75) << Launch.Out << Launch.Err;
+	EXPECT_EQ(Launch.Out, "Another launcher is updating this install; try again when it has finished.\n");
+	EXPECT_EQ(ProcessesRunning(Companion), std::vector<pid_t>{});
+	First.Kill();
+	Server.ClearScripts();
 }

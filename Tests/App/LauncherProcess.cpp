@@ -8,8 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <string_view>
 
 extern char** environ;
 
@@ -143,8 +146,10 @@ EDrainEnd Drain(FPipe& Out, FPipe& Err, FLauncherRun& Run, int ExitFd)
 	return EDrainEnd::StreamsEnded;
 }
 
-// Runs Argv with its output on pipes; bUntilExit: done at the program's exit (see Drain).
-FLauncherRun Spawn(std::vector<std::string> Argv, bool bUntilExit, bool* OutStreamsEnded)
+// Runs Argv with its output on pipes and Environment added to this process's; bUntilExit: done at the
+// program's exit (see Drain).
+FLauncherRun Spawn(std::vector<std::string> Argv, bool bUntilExit, bool* OutStreamsEnded,
+	std::vector<std::string> Environment = {})
 {
 	FLauncherRun Run;
 	FPipe Out;
@@ -163,8 +168,25 @@ FLauncherRun Spawn(std::vector<std::string> Argv, bool bUntilExit, bool* OutStre
 		Pointers.push_back(Argument.data());
 	}
 	Pointers.push_back(nullptr);
+	// An added variable takes the place of this process's one of the same name.
+	std::vector<char*> Variables;
+	for (char** Variable = environ; *Variable; ++Variable)
+	{
+		const std::string_view Name(*Variable, std::strcspn(*Variable, "="));
+		const bool bReplaced = std::any_of(Environment.begin(), Environment.end(),
+			[&](const std::string& Added) { return Added.compare(0, Name.size() + 1, std::string(Name) + "=") == 0; });
+		if (!bReplaced)
+		{
+			Variables.push_back(*Variable);
+		}
+	}
+	for (std::string& Variable : Environment)
+	{
+		Variables.push_back(Variable.data());
+	}
+	Variables.push_back(nullptr);
 	pid_t Child = -1;
-	if (::posix_spawn(&Child, Pointers[0], Actions.Get(), nullptr, Pointers.data(), environ) != 0)
+	if (::posix_spawn(&Child, Pointers[0], Actions.Get(), nullptr, Pointers.data(), Variables.data()) != 0)
 	{
 		return Run;
 	}
@@ -203,11 +225,12 @@ std::string ShellQuoted(const std::string& Word)
 }
 }
 
-FLauncherRun RunProcess(const std::string& Program, const std::vector<std::string>& Arguments)
+FLauncherRun RunProcess(
+	const std::string& Program, const std::vector<std::string>& Arguments, const std::vector<std::string>& Environment)
 {
 	std::vector<std::string> Argv{Program};
 	Argv.insert(Argv.end(), Arguments.begin(), Arguments.end());
-	return Spawn(std::move(Argv), false, nullptr);
+	return Spawn(std::move(Argv), false, nullptr, Environment);
 }
 
 FLauncherRun RunProcessUntilExit(

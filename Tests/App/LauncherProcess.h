@@ -12,8 +12,10 @@ struct FLauncherRun
 };
 
 // Runs Program with Arguments, standard input closed, until it ends; a run that goes past a generous cap
-// is killed, as a guard against a hanging test, and reported as not exited.
-FLauncherRun RunProcess(const std::string& Program, const std::vector<std::string>& Arguments);
+// is killed, as a guard against a hanging test, and reported as not exited. Environment ("NAME=value") is
+// added to this process's environment for it alone, in place of a variable of the same name.
+FLauncherRun RunProcess(const std::string& Program, const std::vector<std::string>& Arguments,
+	const std::vector<std::string>& Environment = {});
 
 // As RunProcess, but done once the program has exited, whatever still holds its output: bOutStreamsEnded tells
 // whether its standard output and error had reached their end by then, so that no process it started held
