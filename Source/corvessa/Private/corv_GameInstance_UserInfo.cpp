@@ -201,6 +201,12 @@ bool Ucorv_GameInstance::CopyUserDatabaseOut()
 
 void Ucorv_GameInstance::G_Move_User_info()
 {
+	// While a replacement stands, the copy folder stays the user's database: moved into an install root that
+	// the next run clears again, its flat files would only mix with whatever that root still holds.
+	if (FCorvInstallState::IsReplacing())
+	{
+		return;
+	}
 	const FString Source = FCorvInstallState::UserDatabaseCopyDir();
 	const FString Target = CompanionUserDatabaseDir();
 	const TArray<FString> Files = ListFilesBelow(Source);

@@ -65,6 +65,12 @@ FString FCorvInstallState::InstalledVersion()
 	return StoredVersion;
 }
 
+bool FCorvInstallState::IsReplacing()
+{
+	FString MarkedVersion;
+	return ReadMarker(MarkedVersion) && MarkedVersion.IsEmpty();
+}
+
 void FCorvInstallState::PrepareUpdate()
 {
 	PlatformFile().DeleteFile(*FetchedPackageList());
@@ -145,7 +151,17 @@ bool FCorvInstallState::PublishUserDatabaseCopy()
 		return true;
 	}
 	const FString CopyDir = UserDatabaseCopyDir();
-	return PlatformFile().MoveFile(*CopyDir, *BeingMade) && PlatformFile().FlushFileSystem(*CopyDir);
+	if (!PlatformFile().MoveFile(*CopyDir, *BeingMade))
+	{
+		return false;
+	}
+	if (PlatformFile().FlushFileSystem(*CopyDir))
+	{
+		return true;
+	}
+	// The install root stands whole, so the live files are the user's data.
+	DiscardUserDatabaseCopy();
+	return false;
 }
 
 bool FCorvInstallState::DiscardUserDatabaseCopy()

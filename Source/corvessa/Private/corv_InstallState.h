@@ -23,6 +23,9 @@ struct FCorvInstallState
 {
 	// The version the install holds; none while a replacement stands.
 	static FString InstalledVersion();
+	// The install root is being replaced: it holds no version, and it is cleared again before the next
+	// files come.
+	static bool IsReplacing();
 
 	// Before the package list download: removes what a cut-off run left on the way (a fetched list, a copy-out
 	// being made, a copy folder being removed) and copies that an earlier launcher left duplicating live files.
@@ -51,7 +54,7 @@ struct FCorvInstallState
 	static FString UserDatabaseCopyBeingMadeDir();
 	static bool HasUserDatabaseCopy();
 	// Puts a copy-out made whole and flushed in place as the copy folder, durably; true when there was none
-	// to put.
+	// to put. When it cannot, no copy folder is left to outrank the live files.
 	static bool PublishUserDatabaseCopy();
 	// Removes the copy folder once its files are back in place and flushed. False when some of it is left.
 	static bool DiscardUserDatabaseCopy();
