@@ -1,6 +1,8 @@
 // The staged launcher killed with SIGKILL, as a crash or a power cut ends it: at every request of a first
 // install and of a reinstall, at several instants of carrying the user database across a reinstall (the
-// copy-out, the clearing of the install root, the move back), and in the middle of a large transfer. After
+// copy-out, the clearing of the install root), and in the middle of a large transfer. (The move back puts
+// each file back with one rename, too quick to catch from outside: the file-fault test kills the launcher
+// just before and just after each of them.) After
 // each kill, at most two runs without faults must bring the install back whole: the last one ends with
 // status 0, every file is current and byte-exact, the user's database holds what the user left in it, and
 // below Saved/ there is nothing but what the update keeps there.
@@ -47,8 +49,6 @@ struct FCopyOutState
 	int32_t Copied = 0;         // those of them complete in the copy folder, under their own names
 	int32_t BeingCopied = 0;    // anything else there, or a temporary file: a copy still being written
 	int32_t CompanionLogs = 0;  // the companion's logs still in the install root, once every file is copied
-	int32_t OwnFiles = 0;       // the user's files that the package does not bring too
-	int32_t OwnFilesBack = 0;   // those of them in the install root again, once every program file is requested
 };
 
 struct FCopyOutInstant
@@ -148,16 +148,6 @@ protected:
 		{
 			State.CompanionLogs = static_cast<int32_t>(EntriesIn(CompanionProject + CompanionLogs).size());
 		}
-		State.OwnFiles = static_cast<int32_t>(OwnUserFiles.size());
-		// Once every program file is requested, the install root has been cleared: a file of the user's own is
-		// there again only through the move.
-		if (Server.RequestedPaths().size() > OriginalProgramFiles.size())
-		{
-			for (const std::string& Name : OwnUserFiles)
-			{
-				State.OwnFilesBack += fs::exists(ProjectFile(UserDatabase + Name)) ? 1 : 0;
-			}
-		}
 		return State;
 	}
 
@@ -244,10 +234,8 @@ TEST_F(FLauncherCrashTest, ReinstallKilledWhileTheUserDatabaseIsCarriedAcrossIsW
 	}
 	OfferVersionTwo();
 
-	// The first program file is requested after the copy-out and the clearing, the necessary-asset list after
-	// the move back.
+	// The first program file is requested after the copy-out and the clearing.
 	const size_t FirstProgramFile = 1;
-	const size_t NecessaryList = 1 + OriginalProgramFiles.size();
 	const std::vector<FCopyOutInstant> Instants = {
 		{"the first file being copied", [](const FCopyOutState& State)
 			{ return State.Copied == 0 && State.BeingCopied > 0; }, FirstProgramFile},
@@ -263,11 +251,6 @@ TEST_F(FLauncherCrashTest, ReinstallKilledWhileTheUserDatabaseIsCarriedAcrossIsW
 					State.CompanionLogs < CompanionLogFiles;
 			},
 			FirstProgramFile},
-		{"the user database being moved back", [](const FCopyOutState& State)
-			{
-				return State.Copied == State.UserFiles && State.OwnFilesBack > 0 && State.OwnFilesBack < State.OwnFiles;
-			},
-			NecessaryList},
 	};
 	for (const FCopyOutInstant& Instant : Instants)
 	{

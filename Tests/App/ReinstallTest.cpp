@@ -159,18 +159,6 @@ void FReinstallTest::KeepStart()
 			UserDatabaseFiles[It->path().filename().string()] = It->path().lexically_relative(Database).string();
 		}
 	}
-	OwnUserFiles.clear();
-	for (const auto& [Name, Below] : UserDatabaseFiles)
-	{
-		OwnUserFiles.insert(Name);
-	}
-	for (const auto& [Installed, FromBucket] : ExpectedInstall())
-	{
-		if (Installed.compare(0, UserDatabase.size(), UserDatabase) == 0)
-		{
-			OwnUserFiles.erase(Installed.substr(UserDatabase.size()));
-		}
-	}
 }
 
 void FReinstallTest::RestoreStart()

@@ -62,8 +62,6 @@ protected:
 	// The files of the user's database at the start: by the name each comes back under (the database comes
 	// back flat, files of sub-folders directly in its folder), the path below the database folder.
 	std::map<std::string, std::string> UserDatabaseFiles;
-	// The names of those that the package does not bring too.
-	std::set<std::string> OwnUserFiles;
 
 	static const std::string CompanionProject;
 	static const std::string UserDatabase;

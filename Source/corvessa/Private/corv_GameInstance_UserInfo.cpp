@@ -211,26 +211,35 @@ void Ucorv_GameInstance::G_Move_User_info()
 	const FString Target = CompanionUserDatabaseDir();
 	const TArray<FString> Files = ListFilesBelow(Source);
 
-	TArray<FString> Restored;
+	// Both folders lie below Saved/, so a rename puts a saved file back in one step and leaves nothing to
+	// flush or delete; a copy serves where a rename cannot (a folder of the destination still missing,
+	// another file system), and its saved file goes only once the copy is on the disk.
+	int32 Restored = 0;
+	TArray<FString> Copied;
 	for (const FString& File : Files)
 	{
-		const bool bCopied = UDrovik_FunctionBPLibrary::BP_CopysSomething(File, Target + PathBelow(Source, File));
-		LogCopyResult(LabelMove, TEXT("----->>>Move----->>>"), bCopied);
+		const FString Destination = Target + PathBelow(Source, File);
+		const bool bRenamed = PlatformFile().MoveFile(*Destination, *File);
+		const bool bCopied = !bRenamed && UDrovik_FunctionBPLibrary::BP_CopysSomething(File, Destination);
+		LogCopyResult(LabelMove, TEXT("----->>>Move----->>>"), bRenamed || bCopied);
 		if (bCopied)
 		{
-			Restored.Add(File);
+			Copied.Add(File);
+		}
+		if (bRenamed || bCopied)
+		{
+			++Restored;
 			continue;
 		}
 		ReportInstallError(LabelMove, TEXT("----->>>NotMoved----->>>") + File);
 	}
 
-	// The saved copies are the only ones until the restored files are on the disk.
-	if (!Restored.IsEmpty() && !PlatformFile().FlushFileSystem(*Target))
+	if (!Copied.IsEmpty() && !PlatformFile().FlushFileSystem(*Target))
 	{
 		ReportInstallError(LabelMove, TEXT("----->>>NotFlushed----->>>") + Target);
 		return;
 	}
-	if (Restored.Num() == Files.Num())
+	if (Restored == Files.Num())
 	{
 		if (!FCorvInstallState::DiscardUserDatabaseCopy())
 		{
@@ -241,5 +250,5 @@ void Ucorv_GameInstance::G_Move_User_info()
 	// The copy folder now holds the only copy of what could not be restored, so it stays, but without the
 	// files that are back in place: a later move must not replace newer data with them, and a later copy-out
 	// must not keep them over newer data.
-	DeleteFiles(Restored);
+	DeleteFiles(Copied);
 }
