@@ -1,6 +1,7 @@
 #include "ProcessAccess.h"
 
 #include "ProcFs.h"
+#include "ProcessSnapshot.h"
 #include "Utf16.h"
 #include "WindowsCompatProcess.h"
 
@@ -66,6 +67,20 @@ std::string ExecutablePathOf(const FProcessAccess& Process)
 	}
 	return Path;
 }
+
+// An open snapshot that lists the id saw one process under it: a process that started at another time is a
+// later one that took the id after that process ended, and is not the one the caller found there. The start
+// time is of Process when it still runs after the read.
+bool IsTheProcessSnapshotsSaw(const FProcessAccess& Process)
+{
+	const std::optional<std::uint64_t> Seen = FProcessSnapshot::StartTimeSeen(Process.GetProcessId());
+	if (!Seen)
+	{
+		return true;
+	}
+	const std::optional<FProcFs::FStat> Stat = FProcFs::ReadStat(Process.GetProcessId());
+	return Stat && Stat->StartTime == *Seen && Process.IsRunning();
+}
 }
 
 FProcessAccess::~FProcessAccess()
@@ -94,6 +109,10 @@ HANDLE OpenProcess(DWORD dwDesiredAccess, BOOL /*bInheritHandle*/, DWORD dwProce
 		return nullptr;
 	}
 	auto Process = std::make_unique<FProcessAccess>(dwProcessId, ProcessFd.Release(), dwDesiredAccess);
+	if (!IsTheProcessSnapshotsSaw(*Process))
+	{
+		return nullptr;
+	}
 	if ((dwDesiredAccess & PROCESS_TERMINATE) && !Process->Signal(0))
 	{
 		return nullptr;
