@@ -1,0 +1,17 @@
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <functional>
+
+// The applications' own top-level windows of each screen, topmost first. A window manager takes each window
+// it manages into a frame of its own below the root; such a window counts, never its frame. A root child
+// that holds no managed window is top-level itself: every window on a desktop without a manager, and the
+// windows a manager leaves alone (unmapped, override-redirect).
+class FX11TopLevelWindows
+{
+public:
+	// Hands each top-level window to OnWindow as it is found, until OnWindow returns false; false then, true
+	// when every window was handed over. Call it with an FX11ErrorTrap in place.
+	static bool Visit(Display* Connection, const std::function<bool(Window)>& OnWindow);
+};
