@@ -9,6 +9,7 @@
 // changes nothing leaves as it found it. Every process is timed by wall clock from fork to wait4, and its
 // peak resident memory is the ru_maxrss wait4 reports for it. The bucket server runs in this process and
 // serves both sides. Each side runs once untimed, then three times (by turns beside curl); medians compare.
+// With arguments, only the scenarios they name run: first-run, rerun, status.
 #include "BucketServer.h"
 #include "OtherProgramWindows.h"
 #include "PrivateXServer.h"
@@ -479,13 +480,9 @@ bool RunStatusAmongWindows(const fs::path& Root)
 	std::fflush(stdout);
 	return AllSucceeded(Runs[0]) && AllSucceeded(Runs[1]) && AllSucceeded(Runs[2]);
 }
-}
 
-int main()
+bool RunFirstRunScenarios(const fs::path& Root)
 {
-	const fs::path Root = fs::temp_directory_path() / ("corv-chain-bench-" + std::to_string(::getpid()));
-	fs::remove_all(Root);
-
 	std::vector<FFile> SmallFiles;
 	for (int Index = 0; Index < 2000; ++Index)
 	{
@@ -509,15 +506,44 @@ int main()
 		std::printf("one 4 GiB file\n  skipped: %.1f GiB free in %s, the case needs %.0f GiB\n", double(Free) / GiB,
 			Root.c_str(), double(HugeFileFreeBytes) / GiB);
 	}
+	return bPassed;
+}
 
+bool RunNoChangeReruns(const fs::path& Root)
+{
 	FSummary Rerun10k;
 	FSummary Rerun20k;
-	bPassed = RunNoChangeRerun(Root / "rerun-10000", 10000, Rerun10k) && bPassed;
+	bool bPassed = RunNoChangeRerun(Root / "rerun-10000", 10000, Rerun10k);
 	fs::remove_all(Root / "rerun-10000");
 	bPassed = RunNoChangeRerun(Root / "rerun-20000", 20000, Rerun20k) && bPassed;
 	PrintRatio("time ratio 20,000/10,000 (medians)", Rerun20k.MedianSeconds / Rerun10k.MedianSeconds, 3.0);
 	fs::remove_all(Root / "rerun-20000");
-	bPassed = RunStatusAmongWindows(Root / "status") && bPassed;
+	return bPassed;
+}
+}
+
+int main(int ArgumentCount, char** Arguments)
+{
+	const std::vector<std::string> Named(Arguments + 1, Arguments + ArgumentCount);
+	auto IsNamed = [&Named](const char* Scenario)
+	{
+		return Named.empty() || std::find(Named.begin(), Named.end(), Scenario) != Named.end();
+	};
+	const fs::path Root = fs::temp_directory_path() / ("corv-chain-bench-" + std::to_string(::getpid()));
+	fs::remove_all(Root);
+	bool bPassed = true;
+	if (IsNamed("first-run"))
+	{
+		bPassed = RunFirstRunScenarios(Root);
+	}
+	if (IsNamed("rerun"))
+	{
+		bPassed = RunNoChangeReruns(Root) && bPassed;
+	}
+	if (IsNamed("status"))
+	{
+		bPassed = RunStatusAmongWindows(Root / "status") && bPassed;
+	}
 	fs::remove_all(Root);
 	return bPassed ? 0 : 1;
 }
