@@ -117,9 +117,15 @@ HANDLE OpenProcess(DWORD dwDesiredAccess, BOOL /*bInheritHandle*/, DWORD dwProce
 	{
 		return nullptr;
 	}
-	if ((dwDesiredAccess & QueryAccess) && ExecutablePathOf(*Process).empty())
+	if (dwDesiredAccess & QueryAccess)
 	{
-		return nullptr;
+		// Read once: every query through the handle names the image the process was found running here.
+		std::string ImagePath = ExecutablePathOf(*Process);
+		if (ImagePath.empty())
+		{
+			return nullptr;
+		}
+		Process->SetImagePath(std::move(ImagePath));
 	}
 	return FCompatHandle::Register(std::move(Process));
 }
@@ -141,12 +147,11 @@ BOOL QueryFullProcessImageNameW(HANDLE hProcess, DWORD /*dwFlags*/, LPWSTR lpExe
 	{
 		return FALSE;
 	}
-	const std::string Path = ExecutablePathOf(*Process);
-	if (Path.empty())
+	if (!Process->IsRunning())
 	{
 		return FALSE;
 	}
-	const std::u16string WidePath = Utf8ToUtf16(Path);
+	const std::u16string WidePath = Utf8ToUtf16(Process->GetImagePath());
 	if (WidePath.size() + 1 > *lpdwSize)
 	{
 		return FALSE;

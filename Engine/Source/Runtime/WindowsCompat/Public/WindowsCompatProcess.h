@@ -42,9 +42,9 @@ BOOL Process32NextW(HANDLE hSnapshot, PROCESSENTRY32W* lppe);
 HANDLE OpenProcess(DWORD dwDesiredAccess, BOOL bInheritHandle, DWORD dwProcessId);
 // Kills the process at once (SIGKILL); the exit code cannot be chosen here. Needs PROCESS_TERMINATE.
 BOOL TerminateProcess(HANDLE hProcess, UINT uExitCode);
-// The full path of the process's executable, UTF-16 and NUL-terminated. *lpdwSize holds the buffer's size
-// in characters and receives the path's length without the NUL. Fails when the path does not fit or cannot
-// be read. Needs PROCESS_QUERY_INFORMATION.
+// The full path of the process's executable as it was when the handle was opened, UTF-16 and NUL-terminated.
+// *lpdwSize holds the buffer's size in characters and receives the path's length without the NUL. Fails when
+// the path does not fit or the process has ended. Needs PROCESS_QUERY_INFORMATION.
 BOOL QueryFullProcessImageNameW(HANDLE hProcess, DWORD dwFlags, LPWSTR lpExeName, PDWORD lpdwSize);
 
 // Frees a snapshot or process handle; FALSE for anything that is not an open handle.
