@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <fcntl.h>
+#include <poll.h>
 
 namespace
 {
@@ -46,4 +47,18 @@ Display* FX11Connection::Get() const
 bool FX11Connection::IsServerLost()
 {
 	return GServerLost;
+}
+
+bool FX11Connection::IsServerThere(Display* Connection)
+{
+	// A server that has gone has hung up its end. What it sent before that is read first, a few KiB at a time,
+	// and Xlib finds the loss once it reads up to the end; the bound only guards against a connection whose
+	// reading has been taken away from Xlib.
+	constexpr int MaxReads = 1 << 12;
+	pollfd HangUp{Connection ? ConnectionNumber(Connection) : -1, POLLRDHUP, 0};
+	for (int Read = 0; Connection && !GServerLost && Read < MaxReads && ::poll(&HangUp, 1, 0) > 0; ++Read)
+	{
+		XEventsQueued(Connection, QueuedAfterReading);
+	}
+	return Connection && !GServerLost;
 }

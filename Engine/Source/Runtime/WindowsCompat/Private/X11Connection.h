@@ -19,6 +19,10 @@ public:
 
 	// True once a connection to an X server broke in this run.
 	static bool IsServerLost();
+	// False when the server is lost, also when it went away since it was last asked anything: a connection
+	// the server has closed is read to its end, which records the loss. Waits for nothing. Call it with an
+	// FX11ErrorTrap in place.
+	static bool IsServerThere(Display* Connection);
 
 private:
 	Display* Connection;

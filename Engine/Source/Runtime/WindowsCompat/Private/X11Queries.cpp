@@ -1,9 +1,13 @@
 #include "X11Queries.h"
 
 #include "X11Connection.h"
+#include "X11Reply.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xlib-xcb.h>
+#include <xcb/xcb.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace
@@ -74,18 +78,36 @@ std::vector<Window> FX11Queries::Children(Display* Connection, Window Parent)
 	return Children;
 }
 
-std::optional<Window> FX11Queries::Parent(Display* Connection, Window Child)
+std::vector<std::optional<Window>> FX11Queries::Parents(Display* Connection, const std::vector<Window>& Children)
 {
-	Window Root = 0;
-	Window Parent = 0;
-	Window* RawChildren = nullptr;
-	unsigned int ChildCount = 0;
-	if (!CanAsk(Connection) || !XQueryTree(Connection, Child, &Root, &Parent, &RawChildren, &ChildCount))
+	std::vector<std::optional<Window>> Parents(Children.size());
+	if (!CanAsk(Connection))
 	{
-		return std::nullopt;
+		return Parents;
 	}
-	const TXOwned<Window> Owned(RawChildren);
-	return Parent == None ? std::nullopt : std::optional<Window>(Parent);
+	xcb_connection_t* const Xcb = XGetXCBConnection(Connection);
+	std::vector<xcb_query_tree_cookie_t> Pending;
+	Pending.reserve(Children.size());
+	for (const Window Child : Children)
+	{
+		Pending.push_back(xcb_query_tree(Xcb, static_cast<xcb_window_t>(Child)));
+	}
+	for (std::size_t Index = 0; Index < Children.size(); ++Index)
+	{
+		xcb_generic_error_t* RawError = nullptr;
+		const TXcbReply<xcb_query_tree_reply_t> Reply(xcb_query_tree_reply(Xcb, Pending[Index], &RawError));
+		const TXcbReply<xcb_generic_error_t> Error(RawError);
+		if (Reply && Reply->parent != XCB_WINDOW_NONE)
+		{
+			Parents[Index] = Reply->parent;
+		}
+	}
+	// Answers read from a connection that broke meanwhile are whatever it held.
+	if (!FX11Connection::IsServerThere(Connection))
+	{
+		std::fill(Parents.begin(), Parents.end(), std::nullopt);
+	}
+	return Parents;
 }
 
 std::optional<long> FX11Queries::WmState(Display* Connection, Window Id)

@@ -12,8 +12,8 @@ class FX11Queries
 public:
 	// The children of a window, topmost first (the server lists them bottom to top).
 	static std::vector<Window> Children(Display* Connection, Window Parent);
-	// The parent of a window; none for the root or a window that has gone.
-	static std::optional<Window> Parent(Display* Connection, Window Child);
+	// The parent of each window, all asked at once; none for the root or a window that has gone.
+	static std::vector<std::optional<Window>> Parents(Display* Connection, const std::vector<Window>& Children);
 	// The window's ICCCM state (WithdrawnState, NormalState, IconicState), which a window manager sets on each
 	// application window it manages; none on a window it does not manage or without a manager.
 	static std::optional<long> WmState(Display* Connection, Window Id);

@@ -2,9 +2,12 @@
 
 #include "X11Connection.h"
 #include "X11Queries.h"
+#include "X11WindowFacts.h"
 
+#include <numeric>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace
@@ -32,49 +35,84 @@ std::optional<std::vector<Window>> AnnouncedClients(Display* Connection, Window 
 }
 
 // The managed windows by the root child that holds them: a client's frame, or the client itself when its
-// manager does not frame it. A client that has gone meanwhile is left out.
+// manager does not frame it. A client that has gone meanwhile is left out. The clients climb toward the root
+// together, one level of parents asked at once for all of them, and a client stops as soon as it reaches one
+// of the root's children; each list keeps the clients' order.
 std::unordered_map<Window, std::vector<Window>> ClientsByRootChild(Display* Connection, Window Root,
-	const std::vector<Window>& Clients)
+	const std::vector<Window>& RootChildren, const std::vector<Window>& Clients)
 {
-	std::unordered_map<Window, std::vector<Window>> Held;
-	for (const Window Client : Clients)
+	const std::unordered_set<Window> AtTop(RootChildren.begin(), RootChildren.end());
+	std::vector<Window> Ancestors = Clients;
+	std::vector<std::optional<Window>> Holders(Clients.size());
+	std::vector<std::size_t> Climbing(Clients.size());
+	std::iota(Climbing.begin(), Climbing.end(), 0);
+	while (!Climbing.empty())
 	{
-		Window Ancestor = Client;
-		for (std::optional<Window> Parent = FX11Queries::Parent(Connection, Ancestor); Parent;
-			Parent = FX11Queries::Parent(Connection, Ancestor))
+		std::vector<Window> Asked;
+		for (const std::size_t Index : Climbing)
 		{
-			if (*Parent == Root)
+			Asked.push_back(Ancestors[Index]);
+		}
+		const std::vector<std::optional<Window>> Parents = FX11Queries::Parents(Connection, Asked);
+		std::vector<std::size_t> StillClimbing;
+		for (std::size_t Step = 0; Step < Climbing.size(); ++Step)
+		{
+			const std::size_t Index = Climbing[Step];
+			if (!Parents[Step])
 			{
-				Held[Ancestor].push_back(Client);
-				break;
+				continue;
 			}
-			Ancestor = *Parent;
+			if (*Parents[Step] == Root)
+			{
+				Holders[Index] = Ancestors[Index];
+				continue;
+			}
+			Ancestors[Index] = *Parents[Step];
+			if (AtTop.count(Ancestors[Index]))
+			{
+				Holders[Index] = Ancestors[Index];
+				continue;
+			}
+			StillClimbing.push_back(Index);
+		}
+		Climbing = std::move(StillClimbing);
+	}
+	std::unordered_map<Window, std::vector<Window>> Held;
+	for (std::size_t Index = 0; Index < Clients.size(); ++Index)
+	{
+		if (Holders[Index])
+		{
+			Held[*Holders[Index]].push_back(Clients[Index]);
 		}
 	}
 	return Held;
 }
 
+// The whole list is known before the first window is handed over, so what the callers will ask about each is
+// gathered for all of them at once.
 bool VisitAnnounced(Display* Connection, Window Root, const std::vector<Window>& Clients,
-	const std::function<bool(Window)>& OnWindow)
+	const std::function<bool(Window, FX11WindowFacts&)>& OnWindow)
 {
-	const std::unordered_map<Window, std::vector<Window>> Held = ClientsByRootChild(Connection, Root, Clients);
-	for (const Window Child : FX11Queries::Children(Connection, Root))
+	const std::vector<Window> RootChildren = FX11Queries::Children(Connection, Root);
+	const std::unordered_map<Window, std::vector<Window>> Held =
+		ClientsByRootChild(Connection, Root, RootChildren, Clients);
+	std::vector<Window> TopLevel;
+	for (const Window Child : RootChildren)
 	{
 		const auto Found = Held.find(Child);
 		if (Found == Held.end())
 		{
-			if (!OnWindow(Child))
-			{
-				return false;
-			}
+			TopLevel.push_back(Child);
 			continue;
 		}
-		for (const Window Client : Found->second)
+		TopLevel.insert(TopLevel.end(), Found->second.begin(), Found->second.end());
+	}
+	FX11WindowFacts Facts(Connection, TopLevel, FX11WindowFacts::EStates::OfUnmapped);
+	for (const Window Id : TopLevel)
+	{
+		if (!OnWindow(Id, Facts))
 		{
-			if (!OnWindow(Client))
-			{
-				return false;
-			}
+			return false;
 		}
 	}
 	return true;
@@ -98,17 +136,22 @@ std::optional<Window> FirstManagedBelow(Display* Connection, Window Frame)
 	return std::nullopt;
 }
 
-// Without an announced list, the managed windows are told by the state their manager set on them.
-bool VisitTree(Display* Connection, Window Root, const std::function<bool(Window)>& OnWindow)
+// Without an announced list, the managed windows are told by the state their manager set on them. The root's
+// children are what is handed over unless a managed window is found below one, so their facts are gathered
+// at once; a window found below a frame is handed over with them, and is not among them.
+bool VisitTree(Display* Connection, Window Root, const std::function<bool(Window, FX11WindowFacts&)>& OnWindow)
 {
-	for (const Window Child : FX11Queries::Children(Connection, Root))
+	const std::vector<Window> Children = FX11Queries::Children(Connection, Root);
+	FX11WindowFacts Facts(Connection, Children, FX11WindowFacts::EStates::OfEvery);
+	for (const Window Child : Children)
 	{
+		const FX11WindowFacts::FFacts* ChildFacts = Facts.Find(Child);
 		std::optional<Window> TopLevel;
-		if (!FX11Queries::WmState(Connection, Child))
+		if (!ChildFacts || !ChildFacts->WmState)
 		{
 			TopLevel = FirstManagedBelow(Connection, Child);
 		}
-		if (!OnWindow(TopLevel.value_or(Child)))
+		if (!OnWindow(TopLevel.value_or(Child), Facts))
 		{
 			return false;
 		}
@@ -117,12 +160,13 @@ bool VisitTree(Display* Connection, Window Root, const std::function<bool(Window
 }
 }
 
-bool FX11TopLevelWindows::Visit(Display* Connection, const std::function<bool(Window)>& OnWindow)
+bool FX11TopLevelWindows::Visit(Display* Connection,
+	const std::function<bool(Window, FX11WindowFacts&)>& OnWindow)
 {
 	// Windows found before the server went away are gone with it.
-	const std::function<bool(Window)> OnLiveWindow = [&OnWindow](Window Id)
+	const std::function<bool(Window, FX11WindowFacts&)> OnLiveWindow = [&OnWindow](Window Id, FX11WindowFacts& Facts)
 	{
-		return FX11Connection::IsServerLost() || OnWindow(Id);
+		return FX11Connection::IsServerLost() || OnWindow(Id, Facts);
 	};
 	for (int Screen = ScreenCount(Connection) - 1; Screen >= 0; --Screen)
 	{

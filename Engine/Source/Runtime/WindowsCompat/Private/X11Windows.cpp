@@ -4,6 +4,7 @@
 #include "X11ErrorTrap.h"
 #include "X11Queries.h"
 #include "X11TopLevelWindows.h"
+#include "X11WindowFacts.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -13,19 +14,25 @@
 
 namespace
 {
-// The connection of the window walk in progress on this thread, so that the callback's queries reuse it.
-thread_local Display* GWalkDisplay = nullptr;
+// The window walk in progress on this thread: its connection, which the callback's queries reuse, and the
+// facts it gathered about the windows it hands over, which answer those queries without asking the server.
+struct FWalk
+{
+	Display* Connection = nullptr;
+	FX11WindowFacts* Facts = nullptr;
+};
+thread_local FWalk GWalk;
 
 class FWalkScope
 {
 public:
-	explicit FWalkScope(Display* Connection) : Previous(GWalkDisplay) { GWalkDisplay = Connection; }
-	~FWalkScope() { GWalkDisplay = Previous; }
+	explicit FWalkScope(Display* Connection) : Previous(GWalk) { GWalk = FWalk{Connection, nullptr}; }
+	~FWalkScope() { GWalk = Previous; }
 	FWalkScope(const FWalkScope&) = delete;
 	FWalkScope& operator=(const FWalkScope&) = delete;
 
 private:
-	Display* Previous;
+	FWalk Previous;
 };
 
 // The walk's connection when inside one, else a connection of this call's own; null once the server is
@@ -33,7 +40,7 @@ private:
 class FDisplayForCall
 {
 public:
-	FDisplayForCall() : Used(GWalkDisplay)
+	FDisplayForCall() : Used(GWalk.Connection)
 	{
 		if (!Used)
 		{
@@ -57,6 +64,35 @@ Window ToWindow(HWND Handle)
 HWND ToHwnd(Window Id)
 {
 	return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(Id));
+}
+
+// What the walk in progress gathered about the window, while its server is still there; null outside a walk
+// and for a window it did not gather, which are asked about afresh.
+const FX11WindowFacts::FFacts* GatheredFactsOf(HWND Handle)
+{
+	if (!GWalk.Facts || !Handle)
+	{
+		return nullptr;
+	}
+	const FX11ErrorTrap Trap;
+	return GWalk.Facts->Find(ToWindow(Handle));
+}
+
+// Shown: mapped with all its ancestors, or minimised, which a window manager does by unmapping the window;
+// a minimised window still counts as shown.
+BOOL IsShown(bool bViewable, std::optional<long> WmState)
+{
+	return (bViewable || WmState == IconicState) ? TRUE : FALSE;
+}
+
+std::optional<unsigned long> PublishedProcessId(HWND Handle)
+{
+	if (const FX11WindowFacts::FFacts* Facts = GatheredFactsOf(Handle))
+	{
+		return Facts->ProcessId;
+	}
+	const FDisplayForCall Connection;
+	return Handle ? FX11Queries::CardinalProperty(Connection.Get(), ToWindow(Handle), "_NET_WM_PID") : std::nullopt;
 }
 
 std::optional<XWindowAttributes> AttributesOf(const FDisplayForCall& Connection, HWND Handle)
@@ -84,24 +120,28 @@ BOOL EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam)
 	const FX11ErrorTrap Trap;
 	const FWalkScope Walk(Connection.Get());
 	const bool bVisitedAll = FX11TopLevelWindows::Visit(Connection.Get(),
-		[lpEnumFunc, lParam](Window Id) { return lpEnumFunc(ToHwnd(Id), lParam) != FALSE; });
+		[lpEnumFunc, lParam](Window Id, FX11WindowFacts& Facts)
+		{
+			GWalk.Facts = &Facts;
+			return lpEnumFunc(ToHwnd(Id), lParam) != FALSE;
+		});
 	return bVisitedAll ? TRUE : FALSE;
 }
 
 BOOL IsWindowVisible(HWND hWnd)
 {
+	if (const FX11WindowFacts::FFacts* Facts = GatheredFactsOf(hWnd))
+	{
+		return Facts->bExists ? IsShown(Facts->bViewable, Facts->WmState) : FALSE;
+	}
 	const FDisplayForCall Connection;
 	const std::optional<XWindowAttributes> Attributes = AttributesOf(Connection, hWnd);
 	if (!Attributes)
 	{
 		return FALSE;
 	}
-	if (Attributes->map_state == IsViewable)
-	{
-		return TRUE;
-	}
-	// A window manager unmaps a window it minimises; a minimised window still counts as shown.
-	return FX11Queries::WmState(Connection.Get(), ToWindow(hWnd)) == IconicState ? TRUE : FALSE;
+	const bool bViewable = Attributes->map_state == IsViewable;
+	return IsShown(bViewable, bViewable ? std::nullopt : FX11Queries::WmState(Connection.Get(), ToWindow(hWnd)));
 }
 
 BOOL IsWindow(HWND hWnd)
@@ -112,6 +152,10 @@ BOOL IsWindow(HWND hWnd)
 
 HWND GetParent(HWND hWnd)
 {
+	if (const FX11WindowFacts::FFacts* Facts = GatheredFactsOf(hWnd))
+	{
+		return ToHwnd(Facts->Owner);
+	}
 	const FDisplayForCall Connection;
 	Window Owner = 0;
 	if (!Connection.Get() || !hWnd || !XGetTransientForHint(Connection.Get(), ToWindow(hWnd), &Owner))
@@ -123,10 +167,7 @@ HWND GetParent(HWND hWnd)
 
 DWORD GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId)
 {
-	const FDisplayForCall Connection;
-	const std::optional<unsigned long> Published =
-		hWnd ? FX11Queries::CardinalProperty(Connection.Get(), ToWindow(hWnd), "_NET_WM_PID") : std::nullopt;
-	const DWORD ProcessId = static_cast<DWORD>(Published.value_or(0));
+	const DWORD ProcessId = static_cast<DWORD>(PublishedProcessId(hWnd).value_or(0));
 	if (lpdwProcessId)
 	{
 		*lpdwProcessId = ProcessId;
