@@ -4,11 +4,13 @@
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -88,6 +90,77 @@ bool HasClientList(Display* Connection)
 	return bRead && Type != None;
 }
 
+std::string LockFile(int Number)
+{
+	return "/tmp/.X" + std::to_string(Number) + "-lock";
+}
+
+std::string SocketFile(int Number)
+{
+	return "/tmp/.X11-unix/X" + std::to_string(Number);
+}
+
+// A number is taken while the server named in its lock file runs. An ended server (one killed, as a crash
+// would) leaves its files behind, and a new server takes them over.
+bool IsTaken(int Number)
+{
+	std::ifstream Lock(LockFile(Number));
+	pid_t Owner = 0;
+	if (!(Lock >> Owner))
+	{
+		return std::filesystem::exists(LockFile(Number)) || std::filesystem::exists(SocketFile(Number));
+	}
+	return Owner > 0 && (::kill(Owner, 0) == 0 || errno != ESRCH);
+}
+
+bool HasWmState(Display* Connection, Window Id)
+{
+	const Atom WmState = XInternAtom(Connection, "WM_STATE", True);
+	Atom Type = None;
+	int Format = 0;
+	unsigned long Count = 0;
+	unsigned long BytesAfter = 0;
+	unsigned char* Data = nullptr;
+	const bool bRead = WmState != None && XGetWindowProperty(Connection, Id, WmState, 0, 1, False, WmState, &Type,
+		&Format, &Count, &BytesAfter, &Data) == Success;
+	if (Data)
+	{
+		XFree(Data);
+	}
+	return bRead && Count == 1;
+}
+
+// Openbox may leave the windows mapped while it starts up unhandled until something else happens on the
+// display, which a test would see as windows it never manages. Each window mapped here is such a happening,
+// until the manager handles one of them; they are gone again before the server is handed over.
+bool HandlesNewWindows(Display* Connection)
+{
+	constexpr int Probes = 50;
+	constexpr int PollsPerProbe = 5;
+	std::vector<Window> Mapped;
+	bool bHandled = false;
+	for (int Probe = 0; Probe < Probes && !bHandled; ++Probe)
+	{
+		Mapped.push_back(XCreateSimpleWindow(Connection, DefaultRootWindow(Connection), 0, 0, 1, 1, 0, 0, 0));
+		XMapWindow(Connection, Mapped.back());
+		for (int Poll = 0; Poll < PollsPerProbe && !bHandled; ++Poll)
+		{
+			XSync(Connection, False);
+			bHandled = std::any_of(Mapped.begin(), Mapped.end(), [Connection](Window Id) { return HasWmState(Connection, Id); });
+			if (!bHandled)
+			{
+				::usleep(PollMicroseconds);
+			}
+		}
+	}
+	for (const Window Id : Mapped)
+	{
+		XDestroyWindow(Connection, Id);
+	}
+	XSync(Connection, False);
+	return bHandled;
+}
+
 bool HasExited(pid_t Pid)
 {
 	return ::waitpid(Pid, nullptr, WNOHANG) == Pid;
@@ -96,9 +169,9 @@ bool HasExited(pid_t Pid)
 
 FPrivateXServer::FPrivateXServer(bool bWithWindowManager)
 {
-	for (int Number = FirstDisplay; Number <= LastDisplay && Server < 0; ++Number)
+	for (int Candidate = FirstDisplay; Candidate <= LastDisplay && Server < 0; ++Candidate)
 	{
-		if (!StartServer(Number))
+		if (!StartServer(Candidate))
 		{
 			EndAndReap(Server);
 		}
@@ -109,21 +182,29 @@ FPrivateXServer::FPrivateXServer(bool bWithWindowManager)
 FPrivateXServer::~FPrivateXServer()
 {
 	EndAndReap(Manager);
-	EndAndReap(Server);
+	Kill();
 }
 
 void FPrivateXServer::Kill()
 {
+	const bool bStarted = Server > 0 && Number >= 0;
 	EndAndReap(Server);
+	// A killed server cannot remove its files; left behind, they would keep the number taken for every
+	// later test until one takes the files over.
+	if (bStarted)
+	{
+		std::error_code Ignored;
+		std::filesystem::remove(LockFile(Number), Ignored);
+		std::filesystem::remove(SocketFile(Number), Ignored);
+	}
 }
 
 // False when the number is taken or the server does not take connections; another test or user may take
 // the same free number at the same moment, and then one of the two servers ends at once.
-bool FPrivateXServer::StartServer(int Number)
+bool FPrivateXServer::StartServer(int Candidate)
 {
-	const std::string Name = ":" + std::to_string(Number);
-	if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(Number)) ||
-		std::filesystem::exists("/tmp/.X" + std::to_string(Number) + "-lock"))
+	const std::string Name = ":" + std::to_string(Candidate);
+	if (IsTaken(Candidate))
 	{
 		return false;
 	}
@@ -140,6 +221,7 @@ bool FPrivateXServer::StartServer(int Number)
 		{
 			XCloseDisplay(Connection);
 			DisplayName = Name;
+			Number = Candidate;
 			return true;
 		}
 		::usleep(PollMicroseconds);
@@ -160,6 +242,7 @@ bool FPrivateXServer::StartWindowManager()
 			::usleep(PollMicroseconds);
 		}
 	}
+	bManaged = bManaged && HandlesNewWindows(Connection);
 	if (Connection)
 	{
 		XCloseDisplay(Connection);

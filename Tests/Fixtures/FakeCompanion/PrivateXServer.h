@@ -18,15 +18,16 @@ public:
 	bool IsUp() const { return bUp; }
 	// The display name (":N") to put in DISPLAY.
 	const std::string& GetDisplay() const { return DisplayName; }
-	// Ends the server at once, as a crash would, and waits until it has gone.
+	// Ends the server at once, as a crash would, and waits until it has gone; its files go with it.
 	void Kill();
 
 private:
-	bool StartServer(int Number);
+	bool StartServer(int Candidate);
 	bool StartWindowManager();
 
 	pid_t Server = -1;
 	pid_t Manager = -1;
+	int Number = -1;
 	std::string DisplayName;
 	bool bUp = false;
 };
