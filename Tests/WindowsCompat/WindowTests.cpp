@@ -1,4 +1,5 @@
 #include "ProcessTestSupport.h"
+#include "DisplayVariableScope.h"
 #include "Eventually.h"
 #include "PrivateXServer.h"
 #include "TestProject.h"
@@ -12,7 +13,6 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <set>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -206,9 +206,7 @@ TEST_F(WindowTest, FalseFromTheCallbackEndsTheWalk)
 // Runs without an X server too: it points DISPLAY at a display that does not exist.
 TEST(WindowsWithoutServer, NoWindowExists)
 {
-	const char* Saved = std::getenv("DISPLAY");
-	const std::optional<std::string> Previous = Saved ? std::optional<std::string>(Saved) : std::nullopt;
-	::setenv("DISPLAY", ":4095", 1);
+	const FDisplayVariableScope Nowhere(":4095");
 	int Calls = 0;
 	const BOOL bResult = EnumWindows(
 		[](HWND, LPARAM Param) -> BOOL
@@ -222,14 +220,6 @@ TEST(WindowsWithoutServer, NoWindowExists)
 	const BOOL bVisible = IsWindowVisible(Some);
 	DWORD Pid = 1234;
 	GetWindowThreadProcessId(Some, &Pid);
-	if (Previous)
-	{
-		::setenv("DISPLAY", Previous->c_str(), 1);
-	}
-	else
-	{
-		::unsetenv("DISPLAY");
-	}
 	EXPECT_EQ(bResult, TRUE);
 	EXPECT_EQ(Calls, 0);
 	EXPECT_EQ(bIsWindow, FALSE);
@@ -239,36 +229,6 @@ TEST(WindowsWithoutServer, NoWindowExists)
 
 namespace
 {
-// Points DISPLAY at another server while it lives.
-class FDisplayVariableScope
-{
-public:
-	explicit FDisplayVariableScope(const std::string& Display)
-	{
-		if (const char* Saved = std::getenv("DISPLAY"))
-		{
-			Previous = Saved;
-		}
-		::setenv("DISPLAY", Display.c_str(), 1);
-	}
-	~FDisplayVariableScope()
-	{
-		if (Previous)
-		{
-			::setenv("DISPLAY", Previous->c_str(), 1);
-		}
-		else
-		{
-			::unsetenv("DISPLAY");
-		}
-	}
-	FDisplayVariableScope(const FDisplayVariableScope&) = delete;
-	FDisplayVariableScope& operator=(const FDisplayVariableScope&) = delete;
-
-private:
-	std::optional<std::string> Previous;
-};
-
 struct FWindowTree
 {
 	std::set<HWND> OfProcesses; // every window, at any depth, that one of the processes published as its own
