@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -71,23 +72,31 @@ void EndAndReap(pid_t& Pid)
 	Pid = -1;
 }
 
-// Openbox announces itself on the root before it handles the windows mapped meanwhile; its client list
-// appears once it does.
-bool HasClientList(Display* Connection)
+// The items of the named property that were read (up to Length), when the window has the property; of the
+// given type, or of any with AnyPropertyType.
+std::optional<unsigned long> PropertyItems(Display* Connection, Window Id, const char* Name, Atom Type, long Length)
 {
-	const Atom ClientList = XInternAtom(Connection, "_NET_CLIENT_LIST", True);
-	Atom Type = None;
+	const Atom Property = XInternAtom(Connection, Name, True);
+	Atom ActualType = None;
 	int Format = 0;
 	unsigned long Count = 0;
 	unsigned long BytesAfter = 0;
 	unsigned char* Data = nullptr;
-	const bool bRead = ClientList != None && XGetWindowProperty(Connection, DefaultRootWindow(Connection), ClientList,
-		0, 0, False, AnyPropertyType, &Type, &Format, &Count, &BytesAfter, &Data) == Success;
+	const bool bRead = Property != None && XGetWindowProperty(Connection, Id, Property, 0, Length, False, Type,
+		&ActualType, &Format, &Count, &BytesAfter, &Data) == Success;
 	if (Data)
 	{
 		XFree(Data);
 	}
-	return bRead && Type != None;
+	return (bRead && ActualType != None) ? std::optional<unsigned long>(Count) : std::nullopt;
+}
+
+// Openbox announces itself on the root before it handles the windows mapped meanwhile; its client list
+// appears once it does.
+bool HasClientList(Display* Connection)
+{
+	return PropertyItems(Connection, DefaultRootWindow(Connection), "_NET_CLIENT_LIST", AnyPropertyType, 0)
+		.has_value();
 }
 
 std::string LockFile(int Number)
@@ -116,18 +125,7 @@ bool IsTaken(int Number)
 bool HasWmState(Display* Connection, Window Id)
 {
 	const Atom WmState = XInternAtom(Connection, "WM_STATE", True);
-	Atom Type = None;
-	int Format = 0;
-	unsigned long Count = 0;
-	unsigned long BytesAfter = 0;
-	unsigned char* Data = nullptr;
-	const bool bRead = WmState != None && XGetWindowProperty(Connection, Id, WmState, 0, 1, False, WmState, &Type,
-		&Format, &Count, &BytesAfter, &Data) == Success;
-	if (Data)
-	{
-		XFree(Data);
-	}
-	return bRead && Count == 1;
+	return WmState != None && PropertyItems(Connection, Id, "WM_STATE", WmState, 1) == 1u;
 }
 
 // Openbox may leave the windows mapped while it starts up unhandled until something else happens on the
@@ -146,7 +144,8 @@ bool HandlesNewWindows(Display* Connection)
 		for (int Poll = 0; Poll < PollsPerProbe && !bHandled; ++Poll)
 		{
 			XSync(Connection, False);
-			bHandled = std::any_of(Mapped.begin(), Mapped.end(), [Connection](Window Id) { return HasWmState(Connection, Id); });
+			bHandled = std::any_of(Mapped.begin(), Mapped.end(),
+				[Connection](Window Id) { return HasWmState(Connection, Id); });
 			if (!bHandled)
 			{
 				::usleep(PollMicroseconds);
