@@ -136,9 +136,9 @@ std::optional<Window> FirstManagedBelow(Display* Connection, Window Frame)
 	return std::nullopt;
 }
 
-// Without an announced list, the managed windows are told by the state their manager set on them. The root's
-// children are what is handed over unless a managed window is found below one, so their facts are gathered
-// at once; a window found below a frame is handed over with them, and is not among them.
+// Without an announced list, the managed windows are told by the state their manager set on them. What is
+// handed over is mostly the root's children themselves, so their facts are gathered at once; a managed window
+// found below one of them is not among those facts and is asked about afresh.
 bool VisitTree(Display* Connection, Window Root, const std::function<bool(Window, FX11WindowFacts&)>& OnWindow)
 {
 	const std::vector<Window> Children = FX11Queries::Children(Connection, Root);

@@ -12,11 +12,9 @@ typedef struct xcb_connection_t xcb_connection_t;
 // What the window calls tell about each of many windows, asked of the server at once: the requests for every
 // window are sent together and a window's answers are taken when they are first needed, so the whole set
 // costs a round trip or two instead of a few for each window, and the server answers the later windows while
-// the earlier ones are looked at. A window's manager state is asked for where it tells something: of the
-// windows that are not shown mapped (a minimised one), all at once when the first of them is looked at, or of
-// every window from the start when the caller needs it of all. The facts
-// are those of the moment the server answered; a window that was not asked about is not known. Use it with an
-// FX11ErrorTrap in place, on the thread that made it, while the connection lives.
+// the earlier ones are looked at. The facts are those of the moment the server answered; a window that was
+// not asked about is not known. Use it with an FX11ErrorTrap in place, on the thread that made it, while the
+// connection lives.
 class FX11WindowFacts
 {
 public:
@@ -29,6 +27,8 @@ public:
 		std::optional<unsigned long> ProcessId; // the _NET_WM_PID it published
 	};
 
+	// Whose manager state is asked for: only where it tells whether the window is shown, of the windows not
+	// mapped (a minimised one), all at once when the first of them is looked at; or of every window.
 	enum class EStates
 	{
 		OfUnmapped,
