@@ -97,17 +97,20 @@ bool VisitAnnounced(Display* Connection, Window Root, const std::vector<Window>&
 	const std::unordered_map<Window, std::vector<Window>> Held =
 		ClientsByRootChild(Connection, Root, RootChildren, Clients);
 	std::vector<Window> TopLevel;
+	// The windows the manager leaves alone are the ones likely not mapped.
+	std::unordered_set<Window> Unmanaged;
 	for (const Window Child : RootChildren)
 	{
 		const auto Found = Held.find(Child);
 		if (Found == Held.end())
 		{
 			TopLevel.push_back(Child);
+			Unmanaged.insert(Child);
 			continue;
 		}
 		TopLevel.insert(TopLevel.end(), Found->second.begin(), Found->second.end());
 	}
-	FX11WindowFacts Facts(Connection, TopLevel, FX11WindowFacts::EStates::OfUnmapped);
+	FX11WindowFacts Facts(Connection, TopLevel, Unmanaged);
 	for (const Window Id : TopLevel)
 	{
 		if (!OnWindow(Id, Facts))
@@ -142,7 +145,7 @@ std::optional<Window> FirstManagedBelow(Display* Connection, Window Frame)
 bool VisitTree(Display* Connection, Window Root, const std::function<bool(Window, FX11WindowFacts&)>& OnWindow)
 {
 	const std::vector<Window> Children = FX11Queries::Children(Connection, Root);
-	FX11WindowFacts Facts(Connection, Children, FX11WindowFacts::EStates::OfEvery);
+	FX11WindowFacts Facts(Connection, Children, std::unordered_set<Window>(Children.begin(), Children.end()));
 	for (const Window Child : Children)
 	{
 		const FX11WindowFacts::FFacts* ChildFacts = Facts.Find(Child);

@@ -14,6 +14,7 @@ struct FX11WindowFacts::FEntry
 	Window Id = None;
 	std::optional<xcb_get_window_attributes_cookie_t> Attributes;
 	std::optional<xcb_get_property_cookie_t> WmState;
+	bool bStateAsked = false;
 	std::optional<xcb_get_property_cookie_t> Owner;
 	std::optional<xcb_get_property_cookie_t> ProcessId;
 	bool bTaken = false;
@@ -77,7 +78,8 @@ void Discard(xcb_connection_t* Connection, const std::optional<TCookie>& Cookie)
 }
 }
 
-FX11WindowFacts::FX11WindowFacts(Display* InConnection, const std::vector<Window>& Windows, EStates States)
+FX11WindowFacts::FX11WindowFacts(Display* InConnection, const std::vector<Window>& Windows,
+	const std::unordered_set<Window>& StatesFirst)
 	: Connection(InConnection)
 {
 	if (Windows.empty() || !FX11Connection::IsServerThere(Connection))
@@ -99,14 +101,14 @@ FX11WindowFacts::FX11WindowFacts(Display* InConnection, const std::vector<Window
 		FEntry& Entry = Entries.emplace_back();
 		Entry.Id = Id;
 		Entry.Attributes = xcb_get_window_attributes(Xcb, static_cast<xcb_window_t>(Id));
-		if (States == EStates::OfEvery)
+		if (StatesFirst.count(Id))
 		{
 			Entry.WmState = AskProperty(Xcb, Id, WmStateName, WmStateName);
+			Entry.bStateAsked = true;
 		}
 		Entry.Owner = AskProperty(Xcb, Id, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW);
 		Entry.ProcessId = AskProperty(Xcb, Id, ProcessIdName, XCB_ATOM_CARDINAL);
 	}
-	bStatesAsked = States == EStates::OfEvery;
 	xcb_flush(Xcb);
 }
 
@@ -132,8 +134,7 @@ const FX11WindowFacts::FFacts* FX11WindowFacts::Find(Window Id)
 	if (!Entry.bTaken)
 	{
 		TakeAttributes(Entry);
-		// The first window that is not shown mapped has the states of all such windows asked for at once.
-		if (Entry.Facts.bExists && !Entry.Facts.bViewable && !bStatesAsked)
+		if (Entry.Facts.bExists && !Entry.Facts.bViewable && !Entry.bStateAsked && !bUnmappedStatesAsked)
 		{
 			AskStatesOfUnmapped();
 		}
@@ -157,13 +158,14 @@ void FX11WindowFacts::AskStatesOfUnmapped()
 	for (FEntry& Entry : Entries)
 	{
 		TakeAttributes(Entry);
-		if (Entry.Facts.bExists && !Entry.Facts.bViewable)
+		if (Entry.Facts.bExists && !Entry.Facts.bViewable && !Entry.bStateAsked)
 		{
 			Entry.WmState = AskProperty(Xcb, Entry.Id, WmStateName, WmStateName);
+			Entry.bStateAsked = true;
 		}
 	}
 	xcb_flush(Xcb);
-	bStatesAsked = true;
+	bUnmappedStatesAsked = true;
 }
 
 void FX11WindowFacts::TakeAttributes(FEntry& Entry)

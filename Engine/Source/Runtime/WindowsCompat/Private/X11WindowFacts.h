@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 typedef struct xcb_connection_t xcb_connection_t;
@@ -27,15 +28,11 @@ public:
 		std::optional<unsigned long> ProcessId; // the _NET_WM_PID it published
 	};
 
-	// Whose manager state is asked for: only where it tells whether the window is shown, of the windows not
-	// mapped (a minimised one), all at once when the first of them is looked at; or of every window.
-	enum class EStates
-	{
-		OfUnmapped,
-		OfEvery,
-	};
-
-	FX11WindowFacts(Display* InConnection, const std::vector<Window>& Windows, EStates States);
+	// A window's manager state tells only whether a window that is not mapped is shown (minimised), so it is
+	// asked for with the window's other requests only for the windows in StatesFirst; for the others, once
+	// the first of them is found not mapped, of all those not mapped at once.
+	FX11WindowFacts(Display* InConnection, const std::vector<Window>& Windows,
+		const std::unordered_set<Window>& StatesFirst);
 	~FX11WindowFacts();
 	FX11WindowFacts(const FX11WindowFacts&) = delete;
 	FX11WindowFacts& operator=(const FX11WindowFacts&) = delete;
@@ -47,14 +44,14 @@ public:
 private:
 	struct FEntry;
 
-	// Takes every window's attributes and asks for the state of each that is not viewable.
+	// Takes every window's attributes and asks for the state of each that is not mapped and has none asked.
 	void AskStatesOfUnmapped();
 	void TakeAttributes(FEntry& Entry);
 
 	Display* const Connection;
 	xcb_connection_t* Xcb = nullptr;
 	std::uint32_t WmStateName = 0;
-	bool bStatesAsked = false;
+	bool bUnmappedStatesAsked = false;
 	std::vector<FEntry> Entries; // in the order the windows were given, which their requests keep
 	std::unordered_map<Window, std::size_t> IndexOf;
 };
