@@ -5,13 +5,17 @@
 //   - a second run that changes nothing, over 10,000 and then 20,000 necessary assets in one folder;
 //   - reruns that change nothing, by turns over two installs: 2,000 and 4,000 program files in one folder,
 //     and 1 and 40 program entries in the folder above 50,000 assets;
-//   - a reinstall that carries a 540 MB user database of 10,005 files across, beside one cp -a of it.
+//   - a reinstall that carries a 540 MB user database of 10,005 files across, beside one cp -a of it;
+//   - -status on an X server of its own under openbox, alone and among 100 and 500 windows of another program.
 // Each launcher run gets a fresh copy of the staged tree (executable and Config/) in a temporary folder, so
 // no run finds another's Saved/; the reruns share the one tree their first run installed, which a run that
 // changes nothing leaves as it found it. Every process is timed by wall clock from fork to wait4, and its
 // peak resident memory is the ru_maxrss wait4 reports for it. The bucket server runs in this process and
 // serves both sides. Each side runs once untimed, then three times (by turns beside curl); medians compare.
+// With arguments, only the scenarios they name run: first-run, rerun, status.
 #include "BucketServer.h"
+#include "OtherProgramWindows.h"
+#include "PrivateXServer.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -21,12 +25,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,6 +47,8 @@ constexpr int Rounds = 3;
 // What the launcher is held to beside curl: its time, and its peak memory whatever the file's size.
 constexpr double TimeRatioTarget = 1.2;
 constexpr double PeakMiBTarget = 64.0;
+// -status among many windows beside -status alone.
+constexpr double StatusAmongWindowsTarget = 2.0;
 constexpr uint64_t GiB = uint64_t(1) << 30;
 // The 4 GiB case holds the bucket's copy and one fetched copy at a time, with room to spare.
 constexpr uint64_t HugeFileFreeBytes = 10 * GiB;
@@ -618,13 +627,92 @@ bool RunReinstallCarryingUserDatabase(const fs::path& Root)
 	std::fflush(stdout);
 	return bPassed && AllSucceeded(Chain) && AllSucceeded(Cp);
 }
+
+// -status while the companion runs without a window, so that the window search visits every window: alone
+// under openbox, then among 100 and 500 windows of another program, by turns in each round. A run passes
+// when it tells exactly that.
+bool RunStatusAmongWindows(const fs::path& Root)
+{
+	const FPrivateXServer Server(true);
+	if (!Server.IsUp())
+	{
+		std::printf("-status among other windows\n  skipped: no Xvfb with openbox could be started\n");
+		return true;
+	}
+	::setenv("DISPLAY", Server.GetDisplay().c_str(), 1);
+	const fs::path Project = CopyStage(Root / "launcher");
+	const fs::path Companion = Root / "companion/Brannoch-Win64-Shipping.exe";
+	fs::create_directories(Companion.parent_path());
+	fs::copy_file("/bin/sleep", Companion);
+	const pid_t CompanionPid = ::fork();
+	if (CompanionPid == 0)
+	{
+		::execl(Companion.c_str(), Companion.c_str(), "3600", nullptr);
+		::_exit(127);
+	}
+	const fs::path Output = Root / "output.txt";
+	bool bPassed = CompanionPid > 0;
+	auto StatusOnce = [&]
+	{
+		FRun Run = RunChild({ProgramIn(Project).string(), "-status"}, Output);
+		std::ifstream In(Output);
+		const std::string Said((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+		if (Said != "Brannoch: running, no window shown\n")
+		{
+			std::fprintf(stderr, "-status said: %s\n", Said.c_str());
+			bPassed = Run.bSucceeded = false;
+		}
+		return Run;
+	};
+	constexpr int Counts[] = {0, 100, 500};
+	std::vector<FRun> Runs[3];
+	StatusOnce();
+	for (int Round = 0; Round < Rounds && bPassed; ++Round)
+	{
+		std::vector<std::unique_ptr<FOtherProgramWindows>> Holders;
+		int Open = 0;
+		for (int Index = 0; Index < 3; ++Index)
+		{
+			Holders.push_back(std::make_unique<FOtherProgramWindows>(Counts[Index] - Open));
+			Open = Counts[Index];
+			if (!Holders.back()->IsOpen() || !FOtherProgramWindows::WaitUntilManaged(Open))
+			{
+				std::fprintf(stderr, "the window manager did not come to manage %d windows\n", Open);
+				bPassed = false;
+			}
+			Runs[Index].push_back(StatusOnce());
+		}
+		Holders.clear();
+		if (!FOtherProgramWindows::WaitUntilManaged(0))
+		{
+			std::fprintf(stderr, "the other windows did not go\n");
+			bPassed = false;
+		}
+	}
+	::kill(CompanionPid, SIGKILL);
+	::waitpid(CompanionPid, nullptr, 0);
+	::unsetenv("DISPLAY");
+	if (!bPassed)
+	{
+		return false;
+	}
+
+	std::printf("-status alone under openbox\n");
+	const FSummary Alone = PrintSide("chain:", Runs[0]);
+	for (int Index = 1; Index < 3; ++Index)
+	{
+		std::printf("-status among %d other application windows under openbox\n", Counts[Index]);
+		const FSummary Among = PrintSide("chain:", Runs[Index]);
+		char Label[64];
+		std::snprintf(Label, sizeof(Label), "time ratio %d windows/none (medians)", Counts[Index]);
+		PrintRatio(Label, Among.MedianSeconds / Alone.MedianSeconds, StatusAmongWindowsTarget);
+	}
+	std::fflush(stdout);
+	return AllSucceeded(Runs[0]) && AllSucceeded(Runs[1]) && AllSucceeded(Runs[2]);
 }
 
-int main()
+bool RunFirstRunScenarios(const fs::path& Root)
 {
-	const fs::path Root = fs::temp_directory_path() / ("corv-chain-bench-" + std::to_string(::getpid()));
-	fs::remove_all(Root);
-
 	std::vector<FFile> SmallFiles;
 	for (int Index = 0; Index < 2000; ++Index)
 	{
@@ -648,10 +736,14 @@ int main()
 		std::printf("one 4 GiB file\n  skipped: %.1f GiB free in %s, the case needs %.0f GiB\n", double(Free) / GiB,
 			Root.c_str(), double(HugeFileFreeBytes) / GiB);
 	}
+	return bPassed;
+}
 
+bool RunNoChangeReruns(const fs::path& Root)
+{
 	FSummary Rerun10k;
 	FSummary Rerun20k;
-	bPassed = RunNoChangeRerun(Root / "rerun-10000", 10000, Rerun10k) && bPassed;
+	bool bPassed = RunNoChangeRerun(Root / "rerun-10000", 10000, Rerun10k);
 	fs::remove_all(Root / "rerun-10000");
 	bPassed = RunNoChangeRerun(Root / "rerun-20000", 20000, Rerun20k) && bPassed;
 	PrintRatio("time ratio 20,000/10,000 (medians)", Rerun20k.MedianSeconds / Rerun10k.MedianSeconds, 3.0);
@@ -660,7 +752,36 @@ int main()
 	fs::remove_all(Root / "rerun-program-files");
 	bPassed = RunTopLevelEntriesOverAssetsRerun(Root / "rerun-top-level-entries") && bPassed;
 	fs::remove_all(Root / "rerun-top-level-entries");
-	bPassed = RunReinstallCarryingUserDatabase(Root / "reinstall") && bPassed;
+	return bPassed;
+}
+}
+
+int main(int ArgumentCount, char** Arguments)
+{
+	const std::vector<std::string> Named(Arguments + 1, Arguments + ArgumentCount);
+	auto IsNamed = [&Named](const char* Scenario)
+	{
+		return Named.empty() || std::find(Named.begin(), Named.end(), Scenario) != Named.end();
+	};
+	const fs::path Root = fs::temp_directory_path() / ("corv-chain-bench-" + std::to_string(::getpid()));
+	fs::remove_all(Root);
+	bool bPassed = true;
+	if (IsNamed("first-run"))
+	{
+		bPassed = RunFirstRunScenarios(Root);
+	}
+	if (IsNamed("rerun"))
+	{
+		bPassed = RunNoChangeReruns(Root) && bPassed;
+	}
+	if (IsNamed("reinstall"))
+	{
+		bPassed = RunReinstallCarryingUserDatabase(Root / "reinstall") && bPassed;
+	}
+	if (IsNamed("status"))
+	{
+		bPassed = RunStatusAmongWindows(Root / "status") && bPassed;
+	}
 	fs::remove_all(Root);
 	return bPassed ? 0 : 1;
 }

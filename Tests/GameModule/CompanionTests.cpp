@@ -25,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -389,7 +390,9 @@ protected:
 	std::optional<FNobodyObserver> Nobody;
 };
 
-TEST_F(CompanionOfAnotherUser, IsDetectedButNeitherStoppedNorCountedForItsWindow)
+// What another user's process executed may not be read, so it is never taken for the companion: not even a
+// real one, since nothing the kernel shows of it can tell it from a program that only calls itself so.
+TEST_F(CompanionOfAnotherUser, IsNeitherDetectedNorStoppedNorCountedForItsWindow)
 {
 	const auto Companion = RunProgram("bin", CompanionImage, VisibleWindowIfAny());
 	ASSERT_TRUE(Companion);
@@ -415,11 +418,48 @@ TEST_F(CompanionOfAnotherUser, IsDetectedButNeitherStoppedNorCountedForItsWindow
 			return Found;
 		},
 		Seen));
-	EXPECT_TRUE(Seen & Detected);
+	EXPECT_FALSE(Seen & Detected);
 	EXPECT_TRUE(Companion->IsAlive()) << "the other user's stop ended it";
 	EXPECT_FALSE(Seen & WindowFound);
 	if (HasDisplay())
 	{
 		EXPECT_TRUE(Seen & WindowSeen) << "the other user does not reach the X server, so the window case proves nothing";
 	}
+}
+
+// A program sets its own command line as it likes: one that only names itself after the companion there is
+// no companion, whether its image may be read or not.
+TEST_F(CompanionOfAnotherUser, AProgramCalledLikeTheCompanionOnItsCommandLineIsNoCompanion)
+{
+	const pid_t Impostor = ::fork();
+	ASSERT_GE(Impostor, 0);
+	if (Impostor == 0)
+	{
+		// As the shell's "exec -a Brannoch-Win64-Shipping.exe sleep 60".
+		char* const Argv[] = {const_cast<char*>(CompanionImage), const_cast<char*>("60"), nullptr};
+		::execvp("sleep", Argv);
+		::_exit(127);
+	}
+	ASSERT_TRUE(Eventually([Impostor] { return !CommandLineOf(Impostor).empty() && CommandLineOf(Impostor)[0] == CompanionImage; }));
+
+	enum : int
+	{
+		SeenByItsUser = 1,
+		SeenByAnother = 2,
+	};
+	int Seen = Detection() ? SeenByItsUser : 0;
+	Stop();
+	int SeenAsNobody = 0;
+	ASSERT_NO_FATAL_FAILURE(Nobody->Run(
+		[&]
+		{
+			const bool bDetected = Detection();
+			Stop();
+			return bDetected ? SeenByAnother : 0;
+		},
+		SeenAsNobody));
+	Seen |= SeenAsNobody;
+	EXPECT_EQ(Seen, 0);
+	EXPECT_EQ(::waitpid(Impostor, nullptr, WNOHANG), 0) << "a stop ended it";
+	EndAndReap(Impostor);
 }

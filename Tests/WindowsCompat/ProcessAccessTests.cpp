@@ -149,7 +149,8 @@ TEST_F(OtherUserProcess, IsListedByTheFileNameOfItsExecutable)
 }
 
 // Seen from a user with fewer rights, who looks at our process, whose executable link it may not read and
-// which it may not signal.
+// which it may not signal. It is listed under the kernel's name of its task (the executable's file name cut
+// to 15 bytes) in brackets, which no executable's file name matches.
 TEST_F(OtherUserProcess, IsListedButCannotBeOpenedByALesserUser)
 {
 	const auto Companion = StartCompanion(Project.Path("bin"));
@@ -169,7 +170,7 @@ TEST_F(OtherUserProcess, IsListedButCannotBeOpenedByALesserUser)
 			int Found = 0;
 			const std::vector<PROCESSENTRY32W> Entries = ReadSnapshot();
 			const PROCESSENTRY32W* Entry = FindEntry(Entries, static_cast<pid_t>(Pid));
-			if (Entry && std::u16string(Entry->szExeFile) == u"Brannoch-Win64-Shipping.exe")
+			if (Entry && std::u16string(Entry->szExeFile) == u"[Brannoch-Win64-]")
 			{
 				Found |= Listed;
 			}
@@ -184,7 +185,7 @@ TEST_F(OtherUserProcess, IsListedButCannotBeOpenedByALesserUser)
 			return Found;
 		},
 		Seen));
-	EXPECT_TRUE(Seen & Listed) << "listed by the first word of its command line";
+	EXPECT_TRUE(Seen & Listed) << "not listed under its task name";
 	EXPECT_TRUE(Seen & TerminateRefused);
 	EXPECT_TRUE(Seen & QueryRefused);
 	EXPECT_TRUE(Companion->IsAlive());

@@ -3,6 +3,8 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
+#include <ctime>
 #include <linux/sched.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -30,6 +32,16 @@ pid_t StartChildWithId(pid_t Wanted)
 		}
 	}
 	return Result < 0 ? -errno : static_cast<pid_t>(Result);
+}
+
+// The kernel's clock of process start times, in its ticks since boot.
+std::uint64_t BootTicks()
+{
+	timespec Now{};
+	::clock_gettime(CLOCK_BOOTTIME, &Now);
+	const std::uint64_t TicksPerSecond = static_cast<std::uint64_t>(::sysconf(_SC_CLK_TCK));
+	return static_cast<std::uint64_t>(Now.tv_sec) * TicksPerSecond +
+		static_cast<std::uint64_t>(Now.tv_nsec) * TicksPerSecond / 1000000000u;
 }
 }
 
@@ -64,6 +76,54 @@ TEST(ProcessHandlePin, AHandleNeverReachesTheNextProcessOfItsId)
 	EXPECT_EQ(::waitpid(Successor, nullptr, WNOHANG), 0) << "the next process of the id was ended";
 	EXPECT_EQ(CloseHandle(ToTerminate), TRUE);
 	EXPECT_EQ(CloseHandle(ToQuery), TRUE);
+	::kill(Successor, SIGKILL);
+	::waitpid(Successor, nullptr, 0);
+}
+
+// Between a snapshot and the open of a process it lists, that process may end and another take its id. The
+// open refuses the other, so a stop meant for the listed process never reaches it; without a snapshot that
+// lists the id, the id names whatever runs under it.
+TEST(ProcessHandlePin, AnIdFromASnapshotOpensOnlyTheProcessTheSnapshotSaw)
+{
+	FTestProject Project;
+	const auto Companion = StartCompanion(Project.Path("bin"));
+	ASSERT_TRUE(Companion);
+	const pid_t Pid = Companion->GetPid();
+	const HANDLE Snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+	ASSERT_NE(FindEntry(ReadSnapshot(Snapshot), Pid), nullptr);
+	::kill(Pid, SIGKILL);
+	ASSERT_TRUE(Companion->WaitUntilKilled());
+	// A successor started within the same tick of the start-time clock would look the same; no real
+	// successor comes that soon, since ids are handed out in turn.
+	const std::uint64_t Started = BootTicks();
+	while (BootTicks() <= Started)
+	{
+		::usleep(1000);
+	}
+
+	const pid_t Successor = StartChildWithId(Pid);
+	if (Successor < 0)
+	{
+		CloseHandle(Snapshot);
+		GTEST_SKIP() << "cannot start a process under a chosen id: errno " << -Successor << " (needs root)";
+	}
+	ASSERT_EQ(Successor, Pid);
+	for (const DWORD Access : {PROCESS_TERMINATE, QueryAccess})
+	{
+		const HANDLE Process = OpenProcess(Access, FALSE, static_cast<DWORD>(Pid));
+		EXPECT_EQ(Process, nullptr) << "opened the next process of the id for access " << Access;
+		if (Process)
+		{
+			TerminateProcess(Process, 0);
+			CloseHandle(Process);
+		}
+	}
+	EXPECT_EQ(::waitpid(Successor, nullptr, WNOHANG), 0) << "the next process of the id was ended";
+	EXPECT_EQ(CloseHandle(Snapshot), TRUE);
+
+	const HANDLE Unlisted = OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(Pid));
+	EXPECT_NE(Unlisted, nullptr) << "no open snapshot lists the id";
+	CloseHandle(Unlisted);
 	::kill(Successor, SIGKILL);
 	::waitpid(Successor, nullptr, 0);
 }

@@ -1,10 +1,21 @@
 #include "ProcessTestSupport.h"
+#include "DisplayVariableScope.h"
 #include "Eventually.h"
+#include "PrivateXServer.h"
 #include "TestProject.h"
 #include "WindowManagerCheck.h"
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
-#include <optional>
+#include <functional>
+#include <memory>
+#include <set>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -195,9 +206,7 @@ TEST_F(WindowTest, FalseFromTheCallbackEndsTheWalk)
 // Runs without an X server too: it points DISPLAY at a display that does not exist.
 TEST(WindowsWithoutServer, NoWindowExists)
 {
-	const char* Saved = std::getenv("DISPLAY");
-	const std::optional<std::string> Previous = Saved ? std::optional<std::string>(Saved) : std::nullopt;
-	::setenv("DISPLAY", ":4095", 1);
+	const FDisplayVariableScope Nowhere(":4095");
 	int Calls = 0;
 	const BOOL bResult = EnumWindows(
 		[](HWND, LPARAM Param) -> BOOL
@@ -211,17 +220,190 @@ TEST(WindowsWithoutServer, NoWindowExists)
 	const BOOL bVisible = IsWindowVisible(Some);
 	DWORD Pid = 1234;
 	GetWindowThreadProcessId(Some, &Pid);
-	if (Previous)
-	{
-		::setenv("DISPLAY", Previous->c_str(), 1);
-	}
-	else
-	{
-		::unsetenv("DISPLAY");
-	}
 	EXPECT_EQ(bResult, TRUE);
 	EXPECT_EQ(Calls, 0);
 	EXPECT_EQ(bIsWindow, FALSE);
 	EXPECT_EQ(bVisible, FALSE);
 	EXPECT_EQ(Pid, 0u);
+}
+
+namespace
+{
+struct FWindowTree
+{
+	std::set<HWND> OfProcesses; // every window, at any depth, that one of the processes published as its own
+	std::set<HWND> Holding;     // every window below the root that holds one of those
+};
+
+// Looks at the whole tree of the server named by DISPLAY, apart from the calls under test.
+FWindowTree TreeOf(const std::set<DWORD>& Pids)
+{
+	FWindowTree Tree;
+	Display* Connection = XOpenDisplay(nullptr);
+	if (!Connection)
+	{
+		return Tree;
+	}
+	const Atom PidAtom = XInternAtom(Connection, "_NET_WM_PID", False);
+	std::function<bool(Window)> Walk = [&](Window Parent)
+	{
+		Window Root = 0;
+		Window ParentOfParent = 0;
+		Window* Children = nullptr;
+		unsigned int Count = 0;
+		bool bHolds = false;
+		if (!XQueryTree(Connection, Parent, &Root, &ParentOfParent, &Children, &Count))
+		{
+			return false;
+		}
+		for (unsigned int Index = 0; Index < Count; ++Index)
+		{
+			const Window Child = Children[Index];
+			Atom Type = 0;
+			int Format = 0;
+			unsigned long Items = 0;
+			unsigned long After = 0;
+			unsigned char* Data = nullptr;
+			bool bOwn = false;
+			if (XGetWindowProperty(Connection, Child, PidAtom, 0, 1, False, XA_CARDINAL, &Type, &Format, &Items, &After,
+					&Data) == Success && Data && Items == 1)
+			{
+				bOwn = Pids.count(static_cast<DWORD>(*reinterpret_cast<unsigned long*>(Data))) != 0;
+			}
+			if (Data)
+			{
+				XFree(Data);
+			}
+			const HWND Handle = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(Child));
+			if (bOwn)
+			{
+				Tree.OfProcesses.insert(Handle);
+			}
+			if (Walk(Child))
+			{
+				Tree.Holding.insert(Handle);
+			}
+			bHolds = bHolds || bOwn || Tree.Holding.count(Handle);
+		}
+		if (Children)
+		{
+			XFree(Children);
+		}
+		return bHolds;
+	};
+	Walk(DefaultRootWindow(Connection));
+	XCloseDisplay(Connection);
+	return Tree;
+}
+}
+
+// The top-level windows are the applications' own, each once, iconic ones included, whether a window
+// manager frames them (and announces them) or none runs; never a frame or another window that holds one.
+TEST(TopLevelWindows, AreExactlyTheApplicationWindowsWithAndWithoutAManager)
+{
+	const struct
+	{
+		const char* Desktop;
+		bool bManaged;
+		std::vector<const char*> Modes;
+		int Visible; // the windows that count as shown
+	} Cases[] = {
+		{"with a window manager", true, {"visible", "iconic", "invisible", "transient"}, 3},
+		{"without a window manager", false, {"visible", "invisible", "transient"}, 2},
+	};
+	FTestProject Project;
+	for (const auto& Case : Cases)
+	{
+		SCOPED_TRACE(Case.Desktop);
+		const FPrivateXServer Server(Case.bManaged);
+		ASSERT_TRUE(Server.IsUp()) << "no X server of the test's own";
+		const FDisplayVariableScope OnServer(Server.GetDisplay());
+		std::vector<std::unique_ptr<FFakeCompanionProcess>> Programs;
+		std::set<DWORD> Pids;
+		for (const char* Mode : Case.Modes)
+		{
+			Programs.push_back(StartCompanion(Project.Path(Mode), Mode));
+			ASSERT_TRUE(Programs.back());
+			Pids.insert(static_cast<DWORD>(Programs.back()->GetPid()));
+		}
+		const FWindowTree Tree = TreeOf(Pids);
+		ASSERT_FALSE(Tree.OfProcesses.empty());
+
+		std::vector<HWND> Listed;
+		int Visible = 0;
+		for (const HWND Window : TopLevelWindows())
+		{
+			EXPECT_EQ(Tree.Holding.count(Window), 0u) << "a window that holds an application window is listed";
+			if (Pids.count(GetWindowThreadProcessId(Window, nullptr)))
+			{
+				Listed.push_back(Window);
+				Visible += IsWindowVisible(Window) ? 1 : 0;
+			}
+		}
+		std::sort(Listed.begin(), Listed.end());
+		EXPECT_EQ(Listed, std::vector<HWND>(Tree.OfProcesses.begin(), Tree.OfProcesses.end()));
+		EXPECT_EQ(Visible, Case.Visible);
+	}
+}
+
+// The server goes away in the middle of a walk: the program goes on, the rest of the walk and every later
+// call find no window. The loss lasts for the rest of the run, so the case runs in a child process.
+TEST(TopLevelWindows, AServerThatGoesAwayReadsAsNoWindowsForTheRestOfTheRun)
+{
+	enum : int
+	{
+		NoServer = 1,
+		NotWalked = 2,
+		WindowsAfterTheLoss = 4,
+		WindowAnswersAfterTheLoss = 8,
+	};
+	const pid_t Child = ::fork();
+	ASSERT_GE(Child, 0);
+	if (Child == 0)
+	{
+		FPrivateXServer Server(false);
+		if (!Server.IsUp())
+		{
+			::_exit(NoServer);
+		}
+		const FDisplayVariableScope OnServer(Server.GetDisplay());
+		// Windows that stay when the connection that made them closes.
+		Display* Maker = XOpenDisplay(nullptr);
+		for (int Index = 0; Index < 3; ++Index)
+		{
+			XMapWindow(Maker, XCreateSimpleWindow(Maker, DefaultRootWindow(Maker), 0, 0, 10, 10, 0, 0, 0));
+		}
+		XSetCloseDownMode(Maker, RetainPermanent);
+		XCloseDisplay(Maker);
+
+		struct FWalk
+		{
+			FPrivateXServer* Server;
+			int Calls = 0;
+			HWND First = nullptr;
+			bool bAnswered = false;
+		} Walk{&Server};
+		const BOOL bAll = EnumWindows(
+			[](HWND Window, LPARAM Param) -> BOOL
+			{
+				FWalk& State = *reinterpret_cast<FWalk*>(Param);
+				if (State.Calls++ == 0)
+				{
+					State.First = Window;
+					State.Server->Kill();
+				}
+				State.bAnswered = State.bAnswered || IsWindowVisible(Window) || GetParent(Window) ||
+					GetWindowThreadProcessId(Window, nullptr) || IsWindow(Window);
+				return TRUE;
+			},
+			reinterpret_cast<LPARAM>(&Walk));
+		int Result = (bAll == TRUE && Walk.Calls == 1) ? 0 : NotWalked;
+		Result |= TopLevelWindows().empty() ? 0 : WindowsAfterTheLoss;
+		Result |= (Walk.bAnswered || IsWindow(Walk.First)) ? WindowAnswersAfterTheLoss : 0;
+		::_exit(Result);
+	}
+	int ExitStatus = 0;
+	ASSERT_EQ(::waitpid(Child, &ExitStatus, 0), Child);
+	ASSERT_TRUE(WIFEXITED(ExitStatus)) << "ended by signal " << (WIFSIGNALED(ExitStatus) ? WTERMSIG(ExitStatus) : 0);
+	EXPECT_EQ(WEXITSTATUS(ExitStatus), 0);
 }

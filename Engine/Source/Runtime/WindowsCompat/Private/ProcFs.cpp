@@ -79,9 +79,10 @@ std::string WithoutDeletedMark(const std::string& Link, std::string Target)
 	return Target;
 }
 
-std::optional<DWORD> ParseDecimal(const std::string& Text)
+template <typename T>
+std::optional<T> ParseDecimal(const std::string& Text)
 {
-	DWORD Value = 0;
+	T Value = 0;
 	const char* End = Text.data() + Text.size();
 	const auto [Ptr, Error] = std::from_chars(Text.data(), End, Value);
 	if (Error != std::errc() || Ptr != End || Text.empty())
@@ -98,7 +99,7 @@ std::vector<DWORD> FProcFs::ListProcessIds()
 	std::error_code Error;
 	for (std::filesystem::directory_iterator It("/proc", Error), End; !Error && It != End; It.increment(Error))
 	{
-		if (const std::optional<DWORD> Id = ParseDecimal(It->path().filename().string()))
+		if (const std::optional<DWORD> Id = ParseDecimal<DWORD>(It->path().filename().string()))
 		{
 			Ids.push_back(*Id);
 		}
@@ -107,8 +108,9 @@ std::vector<DWORD> FProcFs::ListProcessIds()
 	return Ids;
 }
 
-std::string FProcFs::ExecutablePath(DWORD ProcessId)
+std::string FProcFs::ExecutablePath(DWORD ProcessId, bool& bOutDenied)
 {
+	bOutDenied = false;
 	const std::string Link = ProcPath(ProcessId, "exe");
 	std::string Target(256, '\0');
 	for (;;)
@@ -116,6 +118,7 @@ std::string FProcFs::ExecutablePath(DWORD ProcessId)
 		const ssize_t Length = ::readlink(Link.c_str(), Target.data(), Target.size());
 		if (Length < 0)
 		{
+			bOutDenied = errno == EACCES || errno == EPERM;
 			return {};
 		}
 		if (static_cast<std::size_t>(Length) < Target.size())
@@ -128,35 +131,39 @@ std::string FProcFs::ExecutablePath(DWORD ProcessId)
 	}
 }
 
-std::string FProcFs::FirstCommandWord(DWORD ProcessId)
+std::string FProcFs::ExecutablePath(DWORD ProcessId)
 {
-	const std::string CommandLine = ReadProcFile(ProcPath(ProcessId, "cmdline"));
-	return CommandLine.substr(0, CommandLine.find('\0'));
+	bool bDenied = false;
+	return ExecutablePath(ProcessId, bDenied);
 }
 
 std::optional<FProcFs::FStat> FProcFs::ReadStat(DWORD ProcessId)
 {
 	const std::string Line = ReadProcFile(ProcPath(ProcessId, "stat"));
 	// The command name in parentheses may hold spaces and parentheses itself; the fields follow the last ")".
+	const std::size_t NameStart = Line.find('(');
 	const std::size_t NameEnd = Line.rfind(')');
-	if (NameEnd == std::string::npos)
+	if (NameStart == std::string::npos || NameEnd == std::string::npos || NameEnd < NameStart)
 	{
 		return std::nullopt;
 	}
 	std::istringstream Fields(Line.substr(NameEnd + 1));
 	std::vector<std::string> Values{std::istream_iterator<std::string>(Fields), std::istream_iterator<std::string>()};
-	// Counted from the state field: the parent id is the 2nd value, the thread count the 18th.
+	// Counted from the state field: the parent id is the 2nd value, the thread count the 18th, the start
+	// time the 20th.
 	constexpr std::size_t ParentIndex = 1;
 	constexpr std::size_t ThreadsIndex = 17;
-	if (Values.size() <= ThreadsIndex)
+	constexpr std::size_t StartTimeIndex = 19;
+	if (Values.size() <= StartTimeIndex)
 	{
 		return std::nullopt;
 	}
-	const std::optional<DWORD> Parent = ParseDecimal(Values[ParentIndex]);
-	const std::optional<DWORD> Threads = ParseDecimal(Values[ThreadsIndex]);
-	if (!Parent || !Threads)
+	const std::optional<DWORD> Parent = ParseDecimal<DWORD>(Values[ParentIndex]);
+	const std::optional<DWORD> Threads = ParseDecimal<DWORD>(Values[ThreadsIndex]);
+	const std::optional<std::uint64_t> StartTime = ParseDecimal<std::uint64_t>(Values[StartTimeIndex]);
+	if (!Parent || !Threads || !StartTime)
 	{
 		return std::nullopt;
 	}
-	return FStat{*Parent, *Threads};
+	return FStat{Line.substr(NameStart + 1, NameEnd - NameStart - 1), *Parent, *Threads, *StartTime};
 }

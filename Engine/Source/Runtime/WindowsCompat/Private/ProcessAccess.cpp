@@ -1,6 +1,7 @@
 #include "ProcessAccess.h"
 
 #include "ProcFs.h"
+#include "ProcessSnapshot.h"
 #include "Utf16.h"
 #include "WindowsCompatProcess.h"
 
@@ -66,6 +67,20 @@ std::string ExecutablePathOf(const FProcessAccess& Process)
 	}
 	return Path;
 }
+
+// An open snapshot that lists the id saw one process under it: a process that started at another time is a
+// later one that took the id after that process ended, and is not the one the caller found there. The start
+// time is of Process when it still runs after the read.
+bool IsTheProcessSnapshotsSaw(const FProcessAccess& Process)
+{
+	const std::optional<std::uint64_t> Seen = FProcessSnapshot::StartTimeSeen(Process.GetProcessId());
+	if (!Seen)
+	{
+		return true;
+	}
+	const std::optional<FProcFs::FStat> Stat = FProcFs::ReadStat(Process.GetProcessId());
+	return Stat && Stat->StartTime == *Seen && Process.IsRunning();
+}
 }
 
 FProcessAccess::~FProcessAccess()
@@ -94,13 +109,23 @@ HANDLE OpenProcess(DWORD dwDesiredAccess, BOOL /*bInheritHandle*/, DWORD dwProce
 		return nullptr;
 	}
 	auto Process = std::make_unique<FProcessAccess>(dwProcessId, ProcessFd.Release(), dwDesiredAccess);
+	if (!IsTheProcessSnapshotsSaw(*Process))
+	{
+		return nullptr;
+	}
 	if ((dwDesiredAccess & PROCESS_TERMINATE) && !Process->Signal(0))
 	{
 		return nullptr;
 	}
-	if ((dwDesiredAccess & QueryAccess) && ExecutablePathOf(*Process).empty())
+	if (dwDesiredAccess & QueryAccess)
 	{
-		return nullptr;
+		// Read once: every query through the handle names the image the process was found running here.
+		std::string ImagePath = ExecutablePathOf(*Process);
+		if (ImagePath.empty())
+		{
+			return nullptr;
+		}
+		Process->SetImagePath(std::move(ImagePath));
 	}
 	return FCompatHandle::Register(std::move(Process));
 }
@@ -122,12 +147,11 @@ BOOL QueryFullProcessImageNameW(HANDLE hProcess, DWORD /*dwFlags*/, LPWSTR lpExe
 	{
 		return FALSE;
 	}
-	const std::string Path = ExecutablePathOf(*Process);
-	if (Path.empty())
+	if (!Process->IsRunning())
 	{
 		return FALSE;
 	}
-	const std::u16string WidePath = Utf8ToUtf16(Path);
+	const std::u16string WidePath = Utf8ToUtf16(Process->GetImagePath());
 	if (WidePath.size() + 1 > *lpdwSize)
 	{
 		return FALSE;

@@ -3,6 +3,8 @@
 #include "ProcFs.h"
 #include "Utf16.h"
 
+#include <algorithm>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -17,26 +19,49 @@ std::string FileNameOf(const std::string& Path)
 	return Slash == std::string::npos ? Path : Path.substr(Slash + 1);
 }
 
-// The executable's file name, or from the command line where the executable link may not be read, so that a
-// process of another user is listed too. Empty for kernel threads, which have neither.
-std::string ExeFileNameOf(DWORD ProcessId)
+// The snapshots that are open, oldest first.
+struct FOpenSnapshots
 {
-	std::string Path = FProcFs::ExecutablePath(ProcessId);
-	if (Path.empty())
+	std::mutex Mutex;
+	std::vector<const FProcessSnapshot*> Snapshots;
+};
+
+FOpenSnapshots& OpenSnapshots()
+{
+	static FOpenSnapshots Instance;
+	return Instance;
+}
+
+// The executable's file name. A process whose executable link may not be read (one of another user) is
+// listed under the kernel's name of its task in brackets, as Windows lists a process without an image: the
+// command line, which any program sets as it likes, never names the image, and a bracketed name matches no
+// image's file name. Empty for kernel threads and ended processes, which have no image.
+std::string ExeFileNameOf(DWORD ProcessId, const FProcFs::FStat& Stat)
+{
+	bool bDenied = false;
+	const std::string Path = FProcFs::ExecutablePath(ProcessId, bDenied);
+	if (bDenied)
 	{
-		Path = FProcFs::FirstCommandWord(ProcessId);
+		return "[" + Stat.CommandName + "]";
 	}
 	return FileNameOf(Path);
 }
 
-std::optional<PROCESSENTRY32W> MakeEntry(DWORD ProcessId)
+// The start time is read before the image, so that an id taken over between the two reads pairs the later
+// process's image with the earlier one's start time, which no process opened by that id has.
+std::optional<PROCESSENTRY32W> MakeEntry(DWORD ProcessId, std::uint64_t& OutStartTime)
 {
-	const std::string ExeFile = ExeFileNameOf(ProcessId);
 	const std::optional<FProcFs::FStat> Stat = FProcFs::ReadStat(ProcessId);
-	if (ExeFile.empty() || !Stat)
+	if (!Stat)
 	{
 		return std::nullopt;
 	}
+	const std::string ExeFile = ExeFileNameOf(ProcessId, *Stat);
+	if (ExeFile.empty())
+	{
+		return std::nullopt;
+	}
+	OutStartTime = Stat->StartTime;
 	PROCESSENTRY32W Entry{};
 	Entry.dwSize = sizeof(PROCESSENTRY32W);
 	Entry.th32ProcessID = ProcessId;
@@ -57,11 +82,38 @@ FProcessSnapshot::FProcessSnapshot() : FCompatHandle(StaticKind)
 {
 	for (const DWORD ProcessId : FProcFs::ListProcessIds())
 	{
-		if (std::optional<PROCESSENTRY32W> Entry = MakeEntry(ProcessId))
+		std::uint64_t StartTime = 0;
+		if (std::optional<PROCESSENTRY32W> Entry = MakeEntry(ProcessId, StartTime))
 		{
 			Entries.push_back(*Entry);
+			StartTimes.emplace(ProcessId, StartTime);
 		}
 	}
+	FOpenSnapshots& Open = OpenSnapshots();
+	std::lock_guard Lock(Open.Mutex);
+	Open.Snapshots.push_back(this);
+}
+
+FProcessSnapshot::~FProcessSnapshot()
+{
+	FOpenSnapshots& Open = OpenSnapshots();
+	std::lock_guard Lock(Open.Mutex);
+	Open.Snapshots.erase(std::find(Open.Snapshots.begin(), Open.Snapshots.end(), this));
+}
+
+std::optional<std::uint64_t> FProcessSnapshot::StartTimeSeen(DWORD ProcessId)
+{
+	FOpenSnapshots& Open = OpenSnapshots();
+	std::lock_guard Lock(Open.Mutex);
+	for (auto It = Open.Snapshots.rbegin(); It != Open.Snapshots.rend(); ++It)
+	{
+		const auto Found = (*It)->StartTimes.find(ProcessId);
+		if (Found != (*It)->StartTimes.end())
+		{
+			return Found->second;
+		}
+	}
+	return std::nullopt;
 }
 
 bool FProcessSnapshot::ReadFirst(PROCESSENTRY32W& Entry)

@@ -1,89 +1,46 @@
 #include "WindowsCompatWindow.h"
 
-#include <X11/Xatom.h>
+#include "X11Connection.h"
+#include "X11ErrorTrap.h"
+#include "X11Queries.h"
+#include "X11TopLevelWindows.h"
+#include "X11WindowFacts.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <fcntl.h>
-#include <memory>
+#include <cstdint>
 #include <optional>
-#include <vector>
 
 namespace
 {
-// A window may vanish at any moment; Xlib's default error handler would end the process for that. Calls
-// here read the failure from each request's status instead.
-int IgnoreXError(Display*, XErrorEvent*)
+// The window walk in progress on this thread: its connection, which the callback's queries reuse, and the
+// facts it gathered about the windows it hands over, which answer those queries without asking the server.
+struct FWalk
 {
-	return 0;
-}
-
-class FXErrorTrap
-{
-public:
-	FXErrorTrap() : Previous(XSetErrorHandler(IgnoreXError)) {}
-	~FXErrorTrap() { XSetErrorHandler(Previous); }
-	FXErrorTrap(const FXErrorTrap&) = delete;
-	FXErrorTrap& operator=(const FXErrorTrap&) = delete;
-
-private:
-	XErrorHandler Previous;
+	Display* Connection = nullptr;
+	FX11WindowFacts* Facts = nullptr;
 };
-
-// A connection of its own that no program started meanwhile inherits.
-class FDisplayConnection
-{
-public:
-	FDisplayConnection() : Connection(XOpenDisplay(nullptr))
-	{
-		if (Connection)
-		{
-			::fcntl(ConnectionNumber(Connection), F_SETFD, FD_CLOEXEC);
-		}
-	}
-	~FDisplayConnection()
-	{
-		if (Connection)
-		{
-			XCloseDisplay(Connection);
-		}
-	}
-	FDisplayConnection(const FDisplayConnection&) = delete;
-	FDisplayConnection& operator=(const FDisplayConnection&) = delete;
-
-	Display* Get() const { return Connection; }
-
-private:
-	Display* Connection;
-};
-
-struct FXFreeDeleter
-{
-	void operator()(void* Data) const { XFree(Data); }
-};
-template <typename T>
-using TXOwned = std::unique_ptr<T, FXFreeDeleter>;
-
-// The connection of the window walk in progress on this thread, so that the callback's queries reuse it.
-thread_local Display* GWalkDisplay = nullptr;
+thread_local FWalk GWalk;
 
 class FWalkScope
 {
 public:
-	explicit FWalkScope(Display* Connection) : Previous(GWalkDisplay) { GWalkDisplay = Connection; }
-	~FWalkScope() { GWalkDisplay = Previous; }
+	explicit FWalkScope(Display* Connection) : Previous(GWalk) { GWalk = FWalk{Connection, nullptr}; }
+	~FWalkScope() { GWalk = Previous; }
 	FWalkScope(const FWalkScope&) = delete;
 	FWalkScope& operator=(const FWalkScope&) = delete;
 
 private:
-	Display* Previous;
+	FWalk Previous;
 };
 
-// The walk's connection when inside one, else a connection of this call's own.
+// The walk's connection when inside one, else a connection of this call's own; null once the server is
+// lost. Errors are trapped while it lives.
 class FDisplayForCall
 {
 public:
-	FDisplayForCall() : Used(GWalkDisplay)
+	FDisplayForCall() : Used(GWalk.Connection)
 	{
 		if (!Used)
 		{
@@ -91,11 +48,12 @@ public:
 			Used = Own->Get();
 		}
 	}
-	Display* Get() const { return Used; }
+	Display* Get() const { return FX11Connection::IsServerLost() ? nullptr : Used; }
 
 private:
-	std::optional<FDisplayConnection> Own;
+	std::optional<FX11Connection> Own;
 	Display* Used;
+	const FX11ErrorTrap Trap;
 };
 
 Window ToWindow(HWND Handle)
@@ -108,107 +66,43 @@ HWND ToHwnd(Window Id)
 	return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(Id));
 }
 
+// What the walk in progress gathered about the window, while its server is still there; null outside a walk
+// and for a window it did not gather, which are asked about afresh.
+const FX11WindowFacts::FFacts* GatheredFactsOf(HWND Handle)
+{
+	if (!GWalk.Facts || !Handle)
+	{
+		return nullptr;
+	}
+	const FX11ErrorTrap Trap;
+	return GWalk.Facts->Find(ToWindow(Handle));
+}
+
+// Shown: mapped with all its ancestors, or minimised, which a window manager does by unmapping the window;
+// a minimised window still counts as shown.
+BOOL IsShown(bool bViewable, std::optional<long> WmState)
+{
+	return (bViewable || WmState == IconicState) ? TRUE : FALSE;
+}
+
+std::optional<unsigned long> PublishedProcessId(HWND Handle)
+{
+	if (const FX11WindowFacts::FFacts* Facts = GatheredFactsOf(Handle))
+	{
+		return Facts->ProcessId;
+	}
+	const FDisplayForCall Connection;
+	return Handle ? FX11Queries::CardinalProperty(Connection.Get(), ToWindow(Handle), "_NET_WM_PID") : std::nullopt;
+}
+
 std::optional<XWindowAttributes> AttributesOf(const FDisplayForCall& Connection, HWND Handle)
 {
-	if (!Connection.Get() || !Handle)
-	{
-		return std::nullopt;
-	}
-	const FXErrorTrap Trap;
 	XWindowAttributes Attributes;
-	if (!XGetWindowAttributes(Connection.Get(), ToWindow(Handle), &Attributes))
+	if (!Connection.Get() || !Handle || !XGetWindowAttributes(Connection.Get(), ToWindow(Handle), &Attributes))
 	{
 		return std::nullopt;
 	}
 	return Attributes;
-}
-
-// The children of a window, topmost first (the server lists them bottom to top).
-std::vector<Window> ChildrenOf(Display* Connection, Window Parent)
-{
-	Window Root = 0;
-	Window ParentOfParent = 0;
-	Window* RawChildren = nullptr;
-	unsigned int ChildCount = 0;
-	std::vector<Window> Children;
-	if (!XQueryTree(Connection, Parent, &Root, &ParentOfParent, &RawChildren, &ChildCount))
-	{
-		return Children;
-	}
-	const TXOwned<Window> Owned(RawChildren);
-	for (unsigned int Index = ChildCount; Index > 0; --Index)
-	{
-		Children.push_back(RawChildren[Index - 1]);
-	}
-	return Children;
-}
-
-// The window's ICCCM state (WithdrawnState, NormalState, IconicState), which a window manager sets on each
-// application window it manages; none on a window it does not manage or without a manager.
-std::optional<long> WmStateOf(Display* Connection, Window Id)
-{
-	const Atom WmState = XInternAtom(Connection, "WM_STATE", True);
-	if (WmState == None)
-	{
-		return std::nullopt;
-	}
-	Atom Type = 0;
-	int Format = 0;
-	unsigned long Count = 0;
-	unsigned long BytesAfter = 0;
-	unsigned char* RawData = nullptr;
-	if (XGetWindowProperty(Connection, Id, WmState, 0, 1, False, WmState, &Type, &Format, &Count, &BytesAfter,
-			&RawData) != Success)
-	{
-		return std::nullopt;
-	}
-	const TXOwned<unsigned char> Data(RawData);
-	if (!Data || Type != WmState || Format != 32 || Count != 1)
-	{
-		return std::nullopt;
-	}
-	return *reinterpret_cast<const long*>(Data.get());
-}
-
-// The application windows a window manager keeps below one of its frames, topmost first.
-void CollectManagedBelow(Display* Connection, Window Frame, std::vector<Window>& OutClients)
-{
-	for (const Window Child : ChildrenOf(Connection, Frame))
-	{
-		if (WmStateOf(Connection, Child))
-		{
-			OutClients.push_back(Child);
-		}
-		else
-		{
-			CollectManagedBelow(Connection, Child, OutClients);
-		}
-	}
-}
-
-// The application's own top-level windows of each screen, topmost first. A window manager takes each one it
-// manages into a frame of its own below the root; such a window is found below its frame. A root child
-// that holds no managed window is top-level itself: every window on a desktop without a manager, and the
-// windows a manager leaves alone (unmapped, override-redirect).
-std::vector<Window> TopLevelWindows(Display* Connection)
-{
-	std::vector<Window> Windows;
-	for (int Screen = ScreenCount(Connection) - 1; Screen >= 0; --Screen)
-	{
-		for (const Window Child : ChildrenOf(Connection, RootWindow(Connection, Screen)))
-		{
-			const std::size_t Before = Windows.size();
-			if (!WmStateOf(Connection, Child))
-			{
-				CollectManagedBelow(Connection, Child, Windows);
-			}
-			if (Windows.size() == Before)
-			{
-				Windows.push_back(Child);
-			}
-		}
-	}
-	return Windows;
 }
 }
 
@@ -218,38 +112,36 @@ BOOL EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam)
 	{
 		return FALSE;
 	}
-	const FDisplayConnection Connection;
+	const FX11Connection Connection;
 	if (!Connection.Get())
 	{
 		return TRUE;
 	}
-	const FXErrorTrap Trap;
+	const FX11ErrorTrap Trap;
 	const FWalkScope Walk(Connection.Get());
-	for (const Window Id : TopLevelWindows(Connection.Get()))
-	{
-		if (!lpEnumFunc(ToHwnd(Id), lParam))
+	const bool bVisitedAll = FX11TopLevelWindows::Visit(Connection.Get(),
+		[lpEnumFunc, lParam](Window Id, FX11WindowFacts& Facts)
 		{
-			return FALSE;
-		}
-	}
-	return TRUE;
+			GWalk.Facts = &Facts;
+			return lpEnumFunc(ToHwnd(Id), lParam) != FALSE;
+		});
+	return bVisitedAll ? TRUE : FALSE;
 }
 
 BOOL IsWindowVisible(HWND hWnd)
 {
+	if (const FX11WindowFacts::FFacts* Facts = GatheredFactsOf(hWnd))
+	{
+		return Facts->bExists ? IsShown(Facts->bViewable, Facts->WmState) : FALSE;
+	}
 	const FDisplayForCall Connection;
 	const std::optional<XWindowAttributes> Attributes = AttributesOf(Connection, hWnd);
 	if (!Attributes)
 	{
 		return FALSE;
 	}
-	if (Attributes->map_state == IsViewable)
-	{
-		return TRUE;
-	}
-	// A window manager unmaps a window it minimises; a minimised window still counts as shown.
-	const FXErrorTrap Trap;
-	return WmStateOf(Connection.Get(), ToWindow(hWnd)) == IconicState ? TRUE : FALSE;
+	const bool bViewable = Attributes->map_state == IsViewable;
+	return IsShown(bViewable, bViewable ? std::nullopt : FX11Queries::WmState(Connection.Get(), ToWindow(hWnd)));
 }
 
 BOOL IsWindow(HWND hWnd)
@@ -260,14 +152,13 @@ BOOL IsWindow(HWND hWnd)
 
 HWND GetParent(HWND hWnd)
 {
-	const FDisplayForCall Connection;
-	if (!Connection.Get() || !hWnd)
+	if (const FX11WindowFacts::FFacts* Facts = GatheredFactsOf(hWnd))
 	{
-		return nullptr;
+		return ToHwnd(Facts->Owner);
 	}
-	const FXErrorTrap Trap;
+	const FDisplayForCall Connection;
 	Window Owner = 0;
-	if (!XGetTransientForHint(Connection.Get(), ToWindow(hWnd), &Owner))
+	if (!Connection.Get() || !hWnd || !XGetTransientForHint(Connection.Get(), ToWindow(hWnd), &Owner))
 	{
 		return nullptr;
 	}
@@ -276,29 +167,7 @@ HWND GetParent(HWND hWnd)
 
 DWORD GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId)
 {
-	DWORD ProcessId = 0;
-	const FDisplayForCall Connection;
-	if (Connection.Get() && hWnd)
-	{
-		const FXErrorTrap Trap;
-		const Atom PidAtom = XInternAtom(Connection.Get(), "_NET_WM_PID", True);
-		Atom Type = 0;
-		int Format = 0;
-		unsigned long Count = 0;
-		unsigned long BytesAfter = 0;
-		unsigned char* RawData = nullptr;
-		if (PidAtom != None &&
-			XGetWindowProperty(Connection.Get(), ToWindow(hWnd), PidAtom, 0, 1, False, XA_CARDINAL, &Type, &Format,
-				&Count, &BytesAfter, &RawData) == Success)
-		{
-			const TXOwned<unsigned char> Data(RawData);
-			// Xlib hands 32-bit property items over as longs.
-			if (Data && Type == XA_CARDINAL && Format == 32 && Count == 1)
-			{
-				ProcessId = static_cast<DWORD>(*reinterpret_cast<const unsigned long*>(Data.get()));
-			}
-		}
-	}
+	const DWORD ProcessId = static_cast<DWORD>(PublishedProcessId(hWnd).value_or(0));
 	if (lpdwProcessId)
 	{
 		*lpdwProcessId = ProcessId;

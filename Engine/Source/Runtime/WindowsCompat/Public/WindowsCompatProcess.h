@@ -26,7 +26,9 @@ struct PROCESSENTRY32W
 static_assert(sizeof(PROCESSENTRY32W) == 568, "the wide process entry must keep its 64-bit Windows size");
 
 // A snapshot of every process at the moment of the call. Only TH32CS_SNAPPROCESS is offered; anything else
-// gives INVALID_HANDLE_VALUE. The process id argument is ignored for process snapshots.
+// gives INVALID_HANDLE_VALUE. The process id argument is ignored for process snapshots. An entry's szExeFile
+// is the file name of what the kernel says the process executed; a process whose executable may not be read
+// (one of another user) is listed under its task name in brackets, which matches no executable's file name.
 HANDLE CreateToolhelp32Snapshot(DWORD dwFlags, DWORD th32ProcessID);
 // The first / next entry of the snapshot. lppe->dwSize must be at least sizeof(PROCESSENTRY32W).
 // FALSE past the last entry or for a bad handle or entry.
@@ -34,13 +36,15 @@ BOOL Process32FirstW(HANDLE hSnapshot, PROCESSENTRY32W* lppe);
 BOOL Process32NextW(HANDLE hSnapshot, PROCESSENTRY32W* lppe);
 
 // A handle to the process with the asked rights, or null where one of them cannot be had: terminating needs
-// the right to send the process a signal, querying and reading need access to its executable link.
+// the right to send the process a signal, querying and reading need access to its executable link. Null also
+// for an id that an open snapshot lists when the process under it now is not the one the snapshot saw (that
+// one ended and another took its id).
 HANDLE OpenProcess(DWORD dwDesiredAccess, BOOL bInheritHandle, DWORD dwProcessId);
 // Kills the process at once (SIGKILL); the exit code cannot be chosen here. Needs PROCESS_TERMINATE.
 BOOL TerminateProcess(HANDLE hProcess, UINT uExitCode);
-// The full path of the process's executable, UTF-16 and NUL-terminated. *lpdwSize holds the buffer's size
-// in characters and receives the path's length without the NUL. Fails when the path does not fit or cannot
-// be read. Needs PROCESS_QUERY_INFORMATION.
+// The full path of the process's executable as it was when the handle was opened, UTF-16 and NUL-terminated.
+// *lpdwSize holds the buffer's size in characters and receives the path's length without the NUL. Fails when
+// the path does not fit or the process has ended. Needs PROCESS_QUERY_INFORMATION.
 BOOL QueryFullProcessImageNameW(HANDLE hProcess, DWORD dwFlags, LPWSTR lpExeName, PDWORD lpdwSize);
 
 // Frees a snapshot or process handle; FALSE for anything that is not an open handle.
