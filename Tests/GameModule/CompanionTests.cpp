@@ -440,7 +440,12 @@ TEST_F(CompanionOfAnotherUser, AProgramCalledLikeTheCompanionOnItsCommandLineIsN
 		::execvp("sleep", Argv);
 		::_exit(127);
 	}
-	ASSERT_TRUE(Eventually([Impostor] { return !CommandLineOf(Impostor).empty() && CommandLineOf(Impostor)[0] == CompanionImage; }));
+	ASSERT_TRUE(Eventually(
+		[Impostor]
+		{
+			const std::vector<std::string> CommandLine = CommandLineOf(Impostor);
+			return !CommandLine.empty() && CommandLine[0] == CompanionImage;
+		}));
 
 	enum : int
 	{
