@@ -120,12 +120,11 @@ bool FCorvInstallState::BeginReplacement()
 
 bool FCorvInstallState::FinishReplacement()
 {
-	// The stored list names the new version only once its files are on the disk, and the marker goes only
-	// once the stored list names it: a power loss at any point leaves a replacement to take up again.
+	// The marker goes only once the stored list names the new version, so a run that ends between the two
+	// leaves a replacement to take up again.
 	const FString Fetched = FetchedPackageList();
-	return PlatformFile().FlushFileSystem(*Full(CorvLayout::InstallRootDir())) &&
-		(!PlatformFile().FileExists(*Fetched) || PlatformFile().MoveFile(*StoredPackageList(), *Fetched)) &&
-		PlatformFile().FlushFileSystem(*StoredPackageList()) && DeleteIfThere(MarkerPath());
+	return (!PlatformFile().FileExists(*Fetched) || PlatformFile().MoveFile(*StoredPackageList(), *Fetched)) &&
+		DeleteIfThere(MarkerPath());
 }
 
 FString FCorvInstallState::UserDatabaseCopyDir()

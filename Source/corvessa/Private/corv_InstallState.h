@@ -45,8 +45,8 @@ struct FCorvInstallState
 	// marker could not be written durably.
 	static bool BeginReplacement();
 	// Every file of the new version was requested into the cleared install root (a failed one is missing, and
-	// the next run's same-version road fetches it): what was written is flushed, the fetched list becomes
-	// the stored list and the marker goes. False when any of it failed; the replacement then stands.
+	// the next run's same-version road fetches it): the fetched list becomes the stored list and the marker
+	// goes. False when either failed; the replacement then stands.
 	static bool FinishReplacement();
 
 	// The folders of the user database's copy: the copy folder, and the folder a copy-out is made in.
