@@ -1,10 +1,9 @@
 #include "corv_GameInstance.h"
 
-#include "Drovik_FunctionBPLibrary.h"
 #include "Misc/ConfigCacheIni.h"
 #include "UObject/ParamLayout.h"
-#include "corv_Layout.h"
 #include "corv_InstallState.h"
+#include "corv_Layout.h"
 
 namespace
 {

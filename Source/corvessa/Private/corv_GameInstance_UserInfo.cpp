@@ -1,6 +1,7 @@
 // Carries the companion's user database across a reinstallation: copied out to the copy folder before the
-// install root is cleared, moved back at the start of the necessary-asset phase. Names come from the disk,
-// so they are taken as they are: only "/" separates them ("\" is part of a name here).
+// install root is cleared, moved back (each file renamed into place) at the start of the necessary-asset
+// phase. Names come from the disk, so they are taken as they are: only "/" separates them ("\" is part of a
+// name here).
 //
 // The copy folder keeps a file flat under its clean name unless another file of the listing has the same
 // clean name (ASCII case ignored, as on the target platform's file system); such files keep their sub-path
